@@ -1,0 +1,51 @@
+#include "engine/core/random.h"
+
+#include <cmath>
+#include <random>
+
+namespace rf {
+namespace {
+std::mt19937_64& rng() {
+  static std::mt19937_64 r(0x5eed);
+  return r;
+}
+}  // namespace
+
+void Random::seed(uint64_t s) { rng().seed(s); }
+
+float Random::value() {
+  return static_cast<float>(static_cast<double>(rng()() >> 11) * (1.0 / 9007199254740991.0));
+}
+
+float Random::range(float min, float max) { return min + (max - min) * value(); }
+
+int Random::range(int min, int max) {
+  if (max <= min) return min;
+  std::uniform_int_distribution<int> d(min, max - 1);
+  return d(rng());
+}
+
+vec3 Random::insideUnitSphere() {
+  // rejection sampling keeps the distribution uniform in volume
+  for (;;) {
+    vec3 p(range(-1.0f, 1.0f), range(-1.0f, 1.0f), range(-1.0f, 1.0f));
+    if (glm::dot(p, p) <= 1.0f) return p;
+  }
+}
+
+vec3 Random::onUnitSphere() {
+  for (;;) {
+    vec3 p = insideUnitSphere();
+    float l = glm::length(p);
+    if (l > 1e-4f) return p / l;
+  }
+}
+
+vec2 Random::insideUnitCircle() {
+  for (;;) {
+    vec2 p(range(-1.0f, 1.0f), range(-1.0f, 1.0f));
+    if (glm::dot(p, p) <= 1.0f) return p;
+  }
+}
+
+}  // namespace rf

@@ -1,0 +1,243 @@
+#include "engine/input/pointer_track.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "engine/input/detail/pointer_track_yaml.h"
+
+namespace rf {
+
+std::string DataError::describe() const {
+  std::string where = file.empty() ? std::string("<input>") : file;
+  if (line > 0) {
+    where += fmt::format(":{}", line);
+    if (column > 0) where += fmt::format(":{}", column);
+  }
+  if (field.empty()) return fmt::format("{}: {}", where, message);
+  return fmt::format("{}: {}: {}", where, field, message);
+}
+
+namespace detail {
+namespace {
+
+struct Ctx {
+  std::string_view file;
+  DataError* error;
+
+  bool fail(const YAML::Node& at, std::string field, std::string message) const {
+    if (error) {
+      error->file = std::string(file);
+      const YAML::Mark m = at.IsDefined() ? at.Mark() : YAML::Mark::null_mark();
+      error->line = m.line >= 0 ? m.line + 1 : 0;
+      error->column = m.column >= 0 ? m.column + 1 : 0;
+      error->field = std::move(field);
+      error->message = std::move(message);
+    }
+    return false;
+  }
+};
+
+bool readPoint(const Ctx& ctx, const YAML::Node& node, const std::string& field, glm::vec2& out) {
+  if (!node.IsSequence() || node.size() != 2)
+    return ctx.fail(node, field, "expected a point [x, y]");
+  for (size_t i = 0; i < 2; ++i) {
+    double v = 0.0;
+    if (!node[i].IsScalar() || !YAML::convert<double>::decode(node[i], v) || !std::isfinite(v))
+      return ctx.fail(node[i], field, "expected a number");
+    if (v < 0.0 || v > 1.0)
+      return ctx.fail(node[i], field,
+                      fmt::format("{} is outside the screen; points are normalised to [0, 1]", v));
+    out[static_cast<int>(i)] = static_cast<float>(v);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<PointerTrack> parsePointerTrack(const YAML::Node& list, std::string_view fileName,
+                                              std::string_view fieldPrefix, DataError* error) {
+  Ctx ctx{fileName, error};
+  const std::string prefix(fieldPrefix);
+  if (!list.IsSequence()) {
+    ctx.fail(list, prefix, "expected a list of { t, down | move | up } entries");
+    return std::nullopt;
+  }
+
+  std::vector<PointerTrackEvent> events;
+  events.reserve(list.size());
+  double lastT = 0.0;
+  bool isDown = false;
+
+  for (size_t i = 0; i < list.size(); ++i) {
+    const YAML::Node entry = list[i];
+    const std::string at = fmt::format("{}[{}]", prefix, i);
+    if (!entry.IsMap()) {
+      ctx.fail(entry, at, "expected a map like { t: 0.5, down: [0.5, 0.5] }");
+      return std::nullopt;
+    }
+
+    PointerTrackEvent ev;
+    ev.line = entry.Mark().line + 1;
+    bool haveT = false;
+    int actions = 0;
+
+    for (const auto& kv : entry) {
+      std::string key;
+      if (!kv.first.IsScalar() || !YAML::convert<std::string>::decode(kv.first, key)) {
+        ctx.fail(kv.first, at, "expected a field name");
+        return std::nullopt;
+      }
+      const std::string field = at + "." + key;
+      const YAML::Node& value = kv.second;
+
+      if (key == "t") {
+        double t = 0.0;
+        if (!value.IsScalar() || !YAML::convert<double>::decode(value, t) || !std::isfinite(t)) {
+          ctx.fail(value, field, "expected a time in seconds");
+          return std::nullopt;
+        }
+        if (t < 0.0) {
+          ctx.fail(value, field, "time must not be negative");
+          return std::nullopt;
+        }
+        ev.t = t;
+        haveT = true;
+      } else if (key == "down" || key == "move") {
+        ev.kind = key == "down" ? PointerTrackEvent::Kind::Down : PointerTrackEvent::Kind::Move;
+        if (!readPoint(ctx, value, field, ev.point)) return std::nullopt;
+        ev.hasPoint = true;
+        ++actions;
+      } else if (key == "up") {
+        ev.kind = PointerTrackEvent::Kind::Up;
+        bool flag = false;
+        if (value.IsScalar() && YAML::convert<bool>::decode(value, flag)) {
+          if (!flag) {
+            ctx.fail(value, field, "expected true or a point [x, y]");
+            return std::nullopt;
+          }
+          ev.hasPoint = false;
+        } else {
+          if (!readPoint(ctx, value, field, ev.point)) return std::nullopt;
+          ev.hasPoint = true;
+        }
+        ++actions;
+      } else {
+        ctx.fail(kv.first, field, "unknown field (expected t, down, move or up)");
+        return std::nullopt;
+      }
+    }
+
+    if (!haveT) {
+      ctx.fail(entry, at + ".t", "missing time");
+      return std::nullopt;
+    }
+    if (actions != 1) {
+      ctx.fail(entry, at, actions == 0 ? "needs one of down, move or up"
+                                       : "has more than one of down, move and up");
+      return std::nullopt;
+    }
+    if (ev.t < lastT) {
+      ctx.fail(entry[std::string("t")], at + ".t",
+               fmt::format("time {} is before the previous entry's {}", ev.t, lastT));
+      return std::nullopt;
+    }
+    if (ev.kind == PointerTrackEvent::Kind::Down && isDown) {
+      ctx.fail(entry[std::string("down")], at + ".down", "pointer is already down");
+      return std::nullopt;
+    }
+    if (ev.kind == PointerTrackEvent::Kind::Up && !isDown) {
+      ctx.fail(entry[std::string("up")], at + ".up", "pointer is not down");
+      return std::nullopt;
+    }
+    if (ev.kind == PointerTrackEvent::Kind::Down) isDown = true;
+    if (ev.kind == PointerTrackEvent::Kind::Up) isDown = false;
+    lastT = ev.t;
+    events.push_back(ev);
+  }
+  return PointerTrack(std::move(events));
+}
+
+}  // namespace detail
+
+std::optional<PointerTrack> PointerTrack::parse(std::string_view yamlText, std::string_view fileName,
+                                                DataError* error) {
+  YAML::Node root;
+  try {
+    root = YAML::Load(std::string(yamlText));
+  } catch (const YAML::Exception& e) {
+    if (error) {
+      error->file = std::string(fileName);
+      error->line = e.mark.line >= 0 ? e.mark.line + 1 : 0;
+      error->column = e.mark.column >= 0 ? e.mark.column + 1 : 0;
+      error->field.clear();
+      error->message = e.msg;
+    }
+    return std::nullopt;
+  }
+
+  try {
+    if (root.IsMap()) {
+      const YAML::Node solution = root["solution"];
+      if (!solution.IsDefined()) {
+        if (error) {
+          *error = DataError{std::string(fileName), root.Mark().line + 1, root.Mark().column + 1,
+                             "solution", "expected a track list, or a map with a solution: list"};
+        }
+        return std::nullopt;
+      }
+      return detail::parsePointerTrack(solution, fileName, "solution", error);
+    }
+    if (root.IsNull()) return PointerTrack();  // an empty file is an empty track
+    return detail::parsePointerTrack(root, fileName, "track", error);
+  } catch (const YAML::Exception& e) {
+    if (error) {
+      *error = DataError{std::string(fileName), e.mark.line + 1, e.mark.column + 1, "", e.msg};
+    }
+    return std::nullopt;
+  }
+}
+
+std::optional<PointerTrack> PointerTrack::loadFile(const std::string& path, DataError* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = DataError{path, 0, 0, "", "cannot open file"};
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse(text.str(), path, error);
+}
+
+void PointerTrackPlayer::start(PointerTrack track) {
+  track_ = std::move(track);
+  next_ = 0;
+  active_ = true;
+}
+
+void PointerTrackPlayer::stop() {
+  active_ = false;
+  next_ = 0;
+}
+
+void PointerTrackPlayer::advanceTo(double time, InputState& state) {
+  if (!active_) return;
+  const glm::vec2 screen(static_cast<float>(state.screenWidth()),
+                         static_cast<float>(state.screenHeight()));
+  const auto& events = track_.events();
+  while (next_ < events.size() && events[next_].t <= time) {
+    const PointerTrackEvent& ev = events[next_++];
+    const glm::vec2 px = ev.point * screen;
+    switch (ev.kind) {
+      case PointerTrackEvent::Kind::Down: state.pressButton(0, px); break;
+      case PointerTrackEvent::Kind::Move: state.movePointer(px); break;
+      case PointerTrackEvent::Kind::Up:
+        state.releaseButton(0, ev.hasPoint ? px : state.pointerPosition());
+        break;
+    }
+  }
+}
+
+}  // namespace rf

@@ -1,0 +1,80 @@
+#pragma once
+// A scripted pointer track: the `solution:` list of a scene, or an --input file.
+//
+//   - { t: 0.5, down: [0.50, 0.45] }   # normalised screen point, origin bottom-left
+//   - { t: 0.8, move: [0.85, 0.60] }
+//   - { t: 1.1, up: true }             # or up: [x, y] to lift somewhere else
+//
+// t is seconds since the track started, never decreasing. Points are in [0, 1].
+// A down while already down, or an up while not down, is an error.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/input/input_state.h"
+
+namespace rf {
+
+// Where and why a track (or any small data file) failed to parse.
+struct DataError {
+  std::string file;
+  int line = 0;    // 1-based; 0 when unknown
+  int column = 0;  // 1-based; 0 when unknown
+  std::string field;
+  std::string message;
+  // "file:line:column: field: message"
+  std::string describe() const;
+};
+
+struct PointerTrackEvent {
+  enum class Kind : uint8_t { Down, Move, Up };
+  double t = 0.0;
+  Kind kind = Kind::Move;
+  glm::vec2 point{0.0f};  // normalised; for Up only when hasPoint
+  bool hasPoint = true;
+  int line = 0;           // source line, for messages
+};
+
+class PointerTrack {
+ public:
+  PointerTrack() = default;
+  explicit PointerTrack(std::vector<PointerTrackEvent> events) : events_(std::move(events)) {}
+
+  // Parses YAML text: a top-level list, or a map holding a `solution:` list (a scene
+  // file). fileName is only used in messages. On failure returns nullopt and fills *error.
+  static std::optional<PointerTrack> parse(std::string_view yamlText, std::string_view fileName,
+                                           DataError* error);
+  static std::optional<PointerTrack> loadFile(const std::string& path, DataError* error);
+
+  const std::vector<PointerTrackEvent>& events() const { return events_; }
+  bool empty() const { return events_.empty(); }
+  double duration() const { return events_.empty() ? 0.0 : events_.back().t; }
+
+ private:
+  std::vector<PointerTrackEvent> events_;
+};
+
+// Plays a track into an InputState: each call applies, in order, every event not yet
+// applied whose t is at or before the given track time.
+class PointerTrackPlayer {
+ public:
+  void start(PointerTrack track);
+  void stop();
+  bool active() const { return active_; }
+  bool finished() const { return active_ && next_ >= track_.events().size(); }
+  const PointerTrack& track() const { return track_; }
+
+  // time: seconds since the track started. Points are scaled by the state's screen size.
+  void advanceTo(double time, InputState& state);
+
+ private:
+  PointerTrack track_;
+  size_t next_ = 0;
+  bool active_ = false;
+};
+
+}  // namespace rf
