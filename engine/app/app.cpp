@@ -1,0 +1,187 @@
+#include "engine/app/app.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "engine/app/autoplay.h"
+#include "engine/app/track_driver.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/io/paths.h"
+#include "engine/io/prefs.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+
+namespace rf {
+namespace {
+
+bool haveDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+struct Screenshots {
+  std::filesystem::path dir;
+  int count = 0;
+  long shootAtFrame = -1;
+  std::string label;
+
+  void schedule(long frame, std::string what) {
+    shootAtFrame = frame;
+    label = std::move(what);
+  }
+  void frame(long now) {
+    if (dir.empty() || shootAtFrame < 0 || now < shootAtFrame) return;
+    shootAtFrame = -1;
+    auto path = dir / fmt::format("{:03d}-{}.png", ++count, label);
+    if (saveScreenshot(path.string())) log::info("screenshot: {}", path.string());
+  }
+};
+
+}  // namespace
+
+int runApp(int argc, char** argv, const AppHooks& hooks) {
+  RunOptions opt;
+  if (auto code = parseCommandLine(argc, argv, opt)) return *code;
+  log::setLevel(opt.logLevel);
+
+  if (!opt.headless && !haveDisplay()) {
+    std::cout << "No display found: running headless (--headless --autoplay) instead." << std::endl;
+    opt.headless = true;
+    opt.autoplay = true;
+  }
+  if (opt.headless) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+
+  if (!opt.dataDir.empty()) setDataDir(opt.dataDir);
+  if (!opt.assetsDir.empty()) {
+    if (!std::filesystem::is_directory(opt.assetsDir)) {
+      std::cerr << "--assets: no such folder: " << opt.assetsDir << std::endl;
+      return 2;
+    }
+    setAssetRoot(opt.assetsDir);
+  }
+  Prefs::open(dataDir());
+  Random::seed(opt.seed);
+
+  // A window when there is a display; offscreen GL when screenshots are wanted headless.
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+  if (!opt.headless || !opt.screenshotDir.empty()) {
+    WindowSettings ws;
+    ws.size = {opt.width, opt.height};
+    ws.hidden = opt.headless;
+    ws.vsync = !opt.headless;
+    window = Window::create(ws);
+    if (window) renderer = makeGlRenderer(*window);
+    if (!renderer && !opt.headless) {
+      std::cerr << "could not open a window with OpenGL 3.3; try --headless" << std::endl;
+      return 1;
+    }
+  }
+  if (!renderer) renderer = makeNullRenderer({opt.width, opt.height});
+  Renderer::setCurrent(renderer.get());
+  glm::ivec2 fb = renderer->framebufferSize();
+  Screen::setSize(fb.x, fb.y, renderer->dpi());
+
+  int exitCode = 0;
+  {
+    Engine engine(opt.headless ? std::unique_ptr<Clock>(std::make_unique<VirtualClock>())
+                               : std::unique_ptr<Clock>(std::make_unique<RealClock>()));
+    engine.setHeadless(opt.headless);
+    std::string error;
+    if (hooks.setup && !hooks.setup(engine, opt, error)) {
+      std::cerr << error << std::endl;
+      Renderer::setCurrent(nullptr);
+      return 2;
+    }
+
+    TrackDriver tracks(engine, window ? window->sdlWindow() : nullptr, !opt.headless);
+    if (!opt.inputFile.empty() && !tracks.playFile(opt.inputFile, error)) {
+      std::cerr << error << std::endl;
+      Renderer::setCurrent(nullptr);
+      return 2;
+    }
+
+    Screenshots shots;
+    if (!opt.screenshotDir.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(opt.screenshotDir, ec);
+      shots.dir = opt.screenshotDir;
+    }
+
+    std::unique_ptr<Autoplay> autoplay;
+    if (opt.autoplay) {
+      AutoplayHooks ah;
+      ah.isLevelScene = hooks.isLevelScene;
+      ah.levelWon = hooks.levelWon;
+      ah.skipLevel = hooks.skipLevel;
+      ah.playTrack = [&](const std::string& yaml, const std::string& scene) { tracks.playText(yaml, scene); };
+      ah.print = [](const std::string& line) { std::cout << line << std::endl; };
+      autoplay = std::make_unique<Autoplay>(std::move(ah), opt.levels);
+    }
+
+    std::string loadFailure;
+    engine.scenes().onLoadFailed = [&](const std::string&, const std::string& err) { loadFailure = err; };
+    engine.scenes().onLoaded = [&](const std::string& name) {
+      if (!shots.dir.empty()) shots.schedule(engine.time().frameCount + 20, name + "-start");
+      if (autoplay) {
+        Scene* s = engine.scenes().activeScene();
+        auto it = s->metadata().find("solution");
+        autoplay->sceneLoaded(name, it == s->metadata().end() ? "" : it->second, engine.time().realtimeSinceStartup);
+      }
+    };
+
+    if (engine.scenes().sceneList().empty()) {
+      std::cerr << "no scenes: the scene list is empty" << std::endl;
+      Renderer::setCurrent(nullptr);
+      return 2;
+    }
+    if (!engine.scenes().loadNow(engine.scenes().sceneList().front())) {
+      std::cerr << engine.scenes().lastError() << std::endl;
+      Renderer::setCurrent(nullptr);
+      return 2;
+    }
+
+    bool wonShot = false;
+    while (!Application::quitRequested()) {
+      auto frameStart = std::chrono::steady_clock::now();
+      engine.frame();
+      if (!loadFailure.empty()) {
+        std::cerr << loadFailure << std::endl;
+        exitCode = 2;
+        break;
+      }
+      long frame = engine.time().frameCount;
+      double now = engine.time().realtimeSinceStartup;
+      if (!shots.dir.empty() && hooks.levelWon) {
+        bool won = hooks.levelWon();
+        if (won && !wonShot) shots.schedule(frame + 150, engine.scenes().activeScene()->name() + "-won");
+        wonShot = won;
+      }
+      shots.frame(frame);
+      if (autoplay && autoplay->frame(now)) break;
+      if (opt.frames >= 0 && frame >= opt.frames) break;
+      if (opt.seconds >= 0 && now + 1e-6 >= opt.seconds) break;
+      if (!opt.headless && Application::targetFrameRate() > 0 && !window) {
+        auto budget = std::chrono::duration<double>(1.0 / Application::targetFrameRate());
+        std::this_thread::sleep_until(frameStart + budget);
+      }
+    }
+    if (autoplay && exitCode == 0) exitCode = autoplay->finish();
+    if (Application::quitRequested() && exitCode == 0) exitCode = Application::exitCode();
+  }
+  Renderer::setCurrent(nullptr);
+  return exitCode;
+}
+
+}  // namespace rf

@@ -1,0 +1,27 @@
+#pragma once
+// The runner: parses the command line, opens the stored settings, builds the engine
+// (window or headless), loads the first scene and runs the frame loop until asked to
+// stop. Scene loads are logged as "scene loaded: NAME". A scene that fails to load ends
+// the run with exit code 2 and the loader's file:line message.
+#include <functional>
+#include <string>
+
+#include "engine/app/options.h"
+
+namespace rf {
+
+class Engine;
+
+struct AppHooks {
+  // Registers types, systems and the scene list. Return false (with error set) to stop.
+  std::function<bool(Engine&, const RunOptions&, std::string& error)> setup;
+  // Autoplay: which scenes are levels, whether the current level is won, and how to move
+  // on from a level that was not won in time.
+  std::function<bool(const std::string& scene)> isLevelScene;
+  std::function<bool()> levelWon;
+  std::function<void()> skipLevel;
+};
+
+int runApp(int argc, char** argv, const AppHooks& hooks);
+
+}  // namespace rf

@@ -1,0 +1,31 @@
+#include "engine/app/track_driver.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/input/pointer_track.h"
+
+namespace rf {
+
+TrackDriver::TrackDriver(Engine& engine, void* sdlWindow, bool live) : engine_(engine) {}
+
+bool TrackDriver::playFile(const std::string& path, std::string& error) {
+  DataError e;
+  auto track = PointerTrack::loadFile(path, &e);
+  if (!track) {
+    error = e.describe();
+    return false;
+  }
+  return true;
+}
+
+bool TrackDriver::playText(const std::string& yaml, const std::string& sourceName) {
+  DataError e;
+  auto track = PointerTrack::parse(yaml, sourceName, &e);
+  if (!track) {
+    log::error("{}", e.describe());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace rf
