@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/input/input_system.h"
+
+namespace rf {
+namespace {
+
+TEST(InputSystem, TrackRunsOnTheEngineClock) {
+  Engine engine;
+  Screen::setSize(540, 960);
+  auto& input = engine.system<InputSystem>();
+  DataError err;
+  auto track = PointerTrack::parse(
+      "- { t: 0.5, down: [0.5, 0.25] }\n- { t: 0.6, move: [0.25, 0.5] }\n- { t: 1.0, up: true }\n", "t.yaml", &err);
+  ASSERT_TRUE(track) << err.describe();
+  engine.runFrames(10);  // the track's clock starts when it is played, not at start-up
+  input.playTrack(*track);
+
+  int downAt = -1, upAt = -1;
+  for (int f = 1; f <= 70; ++f) {
+    engine.frame();
+    if (Input::getMouseButtonDown(0)) {
+      downAt = f;
+      EXPECT_FLOAT_EQ(Input::mousePosition().x, 270.0f);
+      EXPECT_FLOAT_EQ(Input::mousePosition().y, 240.0f);
+    }
+    if (Input::getMouseButtonUp(0)) upAt = f;
+    if (f == 45) {
+      EXPECT_TRUE(Input::getMouseButton(0));
+      EXPECT_FLOAT_EQ(Input::mousePosition().x, 135.0f);
+    }
+  }
+  EXPECT_EQ(downAt, 30);
+  EXPECT_EQ(upAt, 60);
+  EXPECT_TRUE(input.trackFinished());
+}
+
+TEST(InputSystem, QueuedEventsLandInTheNextFrame) {
+  Engine engine;
+  auto& input = engine.system<InputSystem>();
+  input.queuePointerDown({10, 20});
+  input.queueKeyDown(Key::Escape);
+  EXPECT_FALSE(Input::getMouseButton(0));
+  engine.frame();
+  EXPECT_TRUE(Input::getMouseButtonDown(0));
+  EXPECT_TRUE(Input::getKeyDown(Key::Escape));
+  input.queuePointerMove({30, 40});
+  input.queuePointerUp({30, 40});
+  engine.frame();
+  EXPECT_TRUE(Input::getMouseButtonUp(0));
+  EXPECT_FLOAT_EQ(Input::mousePosition().y, 40.0f);
+  EXPECT_TRUE(Input::getKey(Key::Escape));
+}
+
+struct PauseProbe : Component {
+  int pauses = 0, resumes = 0;
+  void onApplicationPause(bool paused) override { (paused ? pauses : resumes)++; }
+};
+
+// Pushed SDL events: pointer, quit and focus go where they belong.
+TEST(InputSystem, PumpsSdlEvents) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  {
+    Engine engine;
+    Screen::setSize(100, 200);
+    engine.system<InputSystem>();
+    auto* probe = GameObject::create("probe")->addComponent<PauseProbe>();
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 9;
+    e.button.y = 19;
+    SDL_PushEvent(&e);
+    engine.frame();
+    EXPECT_TRUE(Input::getMouseButtonDown(0));
+    EXPECT_FLOAT_EQ(Input::mousePosition().y, 180.5f);
+
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&focus);
+    engine.frame();
+    EXPECT_EQ(probe->pauses, 1);
+    EXPECT_TRUE(Input::getMouseButtonUp(0));  // what was held is let go
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&focus);
+    engine.frame();
+    EXPECT_EQ(probe->resumes, 1);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    engine.frame();
+    EXPECT_TRUE(Application::quitRequested());
+    Application::clearQuit();
+  }
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+}  // namespace
+}  // namespace rf
