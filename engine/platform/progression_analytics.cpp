@@ -1,0 +1,57 @@
+#include "engine/platform/progression_analytics.h"
+
+#include <fmt/format.h>
+
+#include "engine/io/paths.h"
+#include "engine/platform/event_store.h"
+
+namespace rf {
+namespace {
+
+ProgressionAnalytics* g_installed = nullptr;
+
+// Progression names are game-made ("Complete_Level_12"), but escape anyway: a quote in
+// one must not break the JSON of the queue.
+std::string jsonString(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+const char* progressionStatusName(ProgressionStatus s) {
+  switch (s) {
+    case ProgressionStatus::Start: return "Start";
+    case ProgressionStatus::Complete: return "Complete";
+    case ProgressionStatus::Fail: return "Fail";
+  }
+  return "Start";
+}
+
+DesktopProgressionAnalytics::DesktopProgressionAnalytics(std::filesystem::path dir) : dir_(std::move(dir)) {}
+DesktopProgressionAnalytics::~DesktopProgressionAnalytics() = default;
+
+void DesktopProgressionAnalytics::progressionEvent(ProgressionStatus status, std::string_view progression) {
+  if (!store_) store_ = EventStore::openIn(dir_.empty() ? dataDir() : dir_);
+  store_->append(kService, progression, fmt::format("{{\"status\":{}}}", jsonString(progressionStatusName(status))));
+}
+
+ProgressionAnalytics& ProgressionAnalytics::current() {
+  if (g_installed) return *g_installed;
+  static DesktopProgressionAnalytics desktop;
+  return desktop;
+}
+
+void ProgressionAnalytics::setCurrent(ProgressionAnalytics* p) { g_installed = p; }
+
+}  // namespace rf
