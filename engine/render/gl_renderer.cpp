@@ -42,14 +42,14 @@ struct LineInstance {
 };
 
 struct ParticleInstance {
-    glm::vec4 posSize, color, params;
+    glm::vec4 posSize, color, params, velocity;
 };
 
 struct OverlayInstance {
     glm::vec4 rect, color, uv, params;
 };
 
-Instance makeInstance(const glm::mat4& model, const Material& m) {
+Instance makeInstance(const glm::mat4& model, const Material& m, bool receiveShadows = true) {
     Instance in;
     in.model = model;
     in.color = glm::vec4(toLinear(glm::vec3(m.color)), m.color.w);
@@ -57,7 +57,7 @@ Instance makeInstance(const glm::mat4& model, const Material& m) {
     in.emission = glm::vec4(toLinear(m.emission), float(int(m.pattern)));
     in.uvTransform = glm::vec4(m.textureScale, m.textureOffset);
     in.params = glm::vec4(std::clamp(m.smoothness, 0.0f, 1.0f), std::clamp(m.metallic, 0.0f, 1.0f),
-                          m.unlit ? 1.0f : 0.0f, m.receiveShadows ? 1.0f : 0.0f);
+                          m.unlit ? 1.0f : 0.0f, m.receiveShadows && receiveShadows ? 1.0f : 0.0f);
     return in;
 }
 
@@ -271,7 +271,7 @@ bool GlRenderer::init() {
         for (int k = 0; k < vec4s; ++k) setVec4Attrib(1 + k, vec4s * 16, k * 16, 1);
     };
     quadVao(lineVao_, 0, lineBuf_, 4);
-    quadVao(particleVao_, 8 * sizeof(float), particleBuf_, 3);
+    quadVao(particleVao_, 8 * sizeof(float), particleBuf_, 4);
     quadVao(overlayVao_, 16 * sizeof(float), overlayBuf_, 4);
 
     glGenVertexArrays(1, &worldVao_);
@@ -493,7 +493,7 @@ void GlRenderer::buildBatches(const RenderFrame& frame) {
         } else {
             batches_.push_back({uint32_t(instances_.size()), 1, e.mesh, e.texture, e.layer, e.flip, e.transparent, cast});
         }
-        instances_.push_back(makeInstance(d.model, *d.material));
+        instances_.push_back(makeInstance(d.model, *d.material, d.receiveShadows));
     }
     instanceBuf_.upload(instances_.data(), instances_.size() * sizeof(Instance));
 }
@@ -631,7 +631,8 @@ void GlRenderer::drawParticles(const RenderFrame& frame, const ViewDesc& view) {
         if (!(view.cullingMask & (1u << particleLayers_[entry.second]))) continue;
         const ParticleItem& p = frame.particles[entry.second];
         particleData_.push_back({glm::vec4(p.position, p.size), p.color,
-                                 glm::vec4(p.rotation, float(int(p.shape)), std::clamp(p.additive, 0.0f, 1.0f), 0)});
+                                 glm::vec4(p.rotation, float(int(p.shape)), std::clamp(p.additive, 0.0f, 1.0f), 0),
+                                 glm::vec4(p.velocity, 0)});
     }
     if (particleData_.empty()) return;
     particleBuf_.upload(particleData_.data(), particleData_.size() * sizeof(ParticleInstance));

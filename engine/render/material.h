@@ -24,7 +24,8 @@ enum class Pattern : int {
     Chevrons = 3,  // V-shaped hazard chevrons pointing along +v
     Hazard = 4,    // diagonal 45-degree hazard tape (two bands per repeat)
     Grid = 5,      // thin lines on the uv grid (floors, walls)
-    Dots = 6,      // round dots (the dummy's target marks)
+    Dots = 6,      // round dots
+    Target = 7,    // crash-test marker: a ringed circle in alternating quadrants
 };
 
 struct Material {

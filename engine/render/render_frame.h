@@ -56,6 +56,7 @@ struct DrawItem {
     glm::mat4 model{1};
     uint32_t layer = 0;
     bool castShadows = true;
+    bool receiveShadows = true; // and the material's flag
 };
 
 struct LineItem {
@@ -73,7 +74,8 @@ struct ParticleItem {
     glm::vec3 position{0};
     float size = 0.1f;           // world units, full width
     glm::vec4 color{1};          // sRGB straight alpha
-    float rotation = 0;          // radians, around the view axis
+    float rotation = 0;          // radians, around the view axis (sparks follow velocity)
+    glm::vec3 velocity{0};       // world units per second
     ParticleShape shape = ParticleShape::SoftDisc;
     float additive = 0;
     uint32_t layer = 0;

@@ -25,8 +25,9 @@ private:
 Renderer* currentRenderer = nullptr;
 
 Renderer& fallbackRenderer() {
-    static NullRenderer fallback({540, 960});
-    return fallback;
+    // Leaked on purpose: meshes held by static libraries may release into it at exit.
+    static auto* fallback = new NullRenderer({540, 960});
+    return *fallback;
 }
 
 } // namespace

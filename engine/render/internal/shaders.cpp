@@ -113,6 +113,16 @@ float patternMask(int id, vec2 uv) {
         float d = length(f) - 0.3;
         return cover(d, length(fwidth(uv)));
     }
+    if (id == 7) {
+        vec2 f = fract(uv) - 0.5;
+        float r = length(f);
+        float w = length(fwidth(uv));
+        float inside = cover(r - 0.36, w);
+        float ring = cover(abs(r - 0.36) - 0.035, w);
+        float quadrant = (f.x * f.y > 0.0) ? 1.0 : 0.0;
+        float split = cover(min(abs(f.x), abs(f.y)) - 0.012, w); // hairline between quadrants
+        return max(ring, inside * max(quadrant, split));
+    }
     return 0.0;
 }
 
@@ -273,6 +283,7 @@ layout(location = 0) in vec2 aCorner;   // -0.5..0.5
 layout(location = 1) in vec4 iPosSize;  // world position, size
 layout(location = 2) in vec4 iColor;    // display sRGB straight alpha
 layout(location = 3) in vec4 iParams;   // rotation, shape, additive
+layout(location = 4) in vec4 iVelocity; // world velocity
 uniform mat4 uViewProj;
 uniform vec3 uCameraRight;
 uniform vec3 uCameraUp;
@@ -280,9 +291,16 @@ out vec4 vColor;
 out vec2 vLocal;
 out vec2 vParams;
 void main() {
-    float c = cos(iParams.x), s = sin(iParams.x);
+    float angle = iParams.x;
     vec2 corner = aCorner;
-    if (int(iParams.y + 0.5) == 3) corner.y *= 3.0; // sparks are long and thin
+    if (int(iParams.y + 0.5) == 3) {
+        // Sparks are long and thin, stretched along their motion on screen.
+        vec2 v = vec2(dot(iVelocity.xyz, uCameraRight), dot(iVelocity.xyz, uCameraUp));
+        float speed = length(v);
+        if (speed > 1e-4) angle = atan(v.y, v.x) - 1.5707963;
+        corner.y *= 2.0 + min(speed * 0.5, 4.0);
+    }
+    float c = cos(angle), s = sin(angle);
     vec2 r = vec2(c * corner.x - s * corner.y, s * corner.x + c * corner.y);
     vec3 world = iPosSize.xyz + (uCameraRight * r.x + uCameraUp * r.y) * iPosSize.w;
     gl_Position = uViewProj * vec4(world, 1.0);
