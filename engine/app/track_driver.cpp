@@ -2,11 +2,14 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/input/input_system.h"
 #include "engine/input/pointer_track.h"
 
 namespace rf {
 
-TrackDriver::TrackDriver(Engine& engine, void* sdlWindow, bool live) : engine_(engine) {}
+TrackDriver::TrackDriver(Engine& engine, void* /*sdlWindow*/, bool live) : engine_(engine) {
+  engine_.system<InputSystem>().setLive(live);
+}
 
 bool TrackDriver::playFile(const std::string& path, std::string& error) {
   DataError e;
@@ -15,6 +18,7 @@ bool TrackDriver::playFile(const std::string& path, std::string& error) {
     error = e.describe();
     return false;
   }
+  engine_.system<InputSystem>().playTrack(std::move(*track));
   return true;
 }
 
@@ -25,6 +29,7 @@ bool TrackDriver::playText(const std::string& yaml, const std::string& sourceNam
     log::error("{}", e.describe());
     return false;
   }
+  engine_.system<InputSystem>().playTrack(std::move(*track));
   return true;
 }
 
