@@ -1,0 +1,25 @@
+#include "engine/app/engine_setup.h"
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
+#include "engine/input/input_system.h"
+#include "engine/render/render_system.h"
+
+namespace rf {
+
+void registerEngineTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  registerRenderTypes();
+  registerAudioTypes();
+}
+
+void installSystems(Engine& engine) {
+  registerEngineTypes();
+  engine.system<InputSystem>();
+  engine.system<AudioSystem>();
+  engine.system<RenderSystem>();
+}
+
+}  // namespace rf
