@@ -3,6 +3,8 @@
 #include "engine/app/engine_setup.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
+#include "engine/io/file_error.h"
+#include "engine/io/scene_list.h"
 #include "game/register_types.h"
 
 namespace game {
@@ -12,15 +14,11 @@ rf::AppHooks appHooks() {
   h.setup = [](rf::Engine& engine, const rf::RunOptions&, std::string& error) {
     rf::installSystems(engine);
     registerTypes();
-    // Until the scene files land: a splash that moves on to an empty Gameplay scene.
-    engine.scenes().addScene("splash", [](rf::Scene& s, std::string&) {
-      s.createObject("Splash");
-      return true;
-    });
-    engine.scenes().addScene("Gameplay", [](rf::Scene& s, std::string&) {
-      s.createObject("GameManager");
-      return true;
-    });
+    std::vector<rf::FileError> errors;
+    if (!rf::useSceneFiles(engine.scenes(), errors)) {
+      error = rf::formatErrors(errors);
+      return false;
+    }
     return true;
   };
   h.isLevelScene = [](const std::string& name) { return name.rfind("level", 0) == 0; };
