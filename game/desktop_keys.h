@@ -1,0 +1,21 @@
+#pragma once
+// DesktopKeys: keyboard conveniences in the window, on the game-state object.
+//   R    reload the level
+//   N    next level at once (debug builds)
+//   Esc  open / close the settings window
+// R and N wait while a win is being played out, so they cannot cut the win sequence
+// short or leave its completion panel over the next level.
+#include "engine/core/component.h"
+#include "engine/core/reflect.h"
+
+class DesktopKeys : public rf::Behaviour {
+ public:
+#ifdef NDEBUG
+  bool nextLevelKey = false;
+#else
+  bool nextLevelKey = true;
+#endif
+
+  void update() override;
+  static void reflect(rf::TypeBuilder<DesktopKeys>& t);
+};

@@ -1,0 +1,99 @@
+#pragma once
+// GameManager: the game-state object. Lives for the whole run (created with the Gameplay
+// scene, survives every load), owns the stored level index and level number, the level
+// order table, the interface that stays on screen across levels, and the win sequence:
+//
+//   Win -> vibration, break sound, camera shake, "Complete_Level_N" events, break
+//          particles and shattering, completion panel 2 s later (scaled time), and a
+//          3 s countdown -> nextLevel: interstitial, 2 s of real time, index + 1 (mod 70),
+//          number + 1, next level scene.
+//
+// Stored settings it owns: "CurrentLevel" (index 0..69, default 0), "currentLevelText"
+// (the number shown, from 1, never wrapped), "levelCleared", "isSoundEnabled",
+// "isHapticEnabled" (1 on, 0 off, default 1).
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/reflect.h"
+#include "engine/core/routine.h"
+
+namespace rf {
+class AudioSource;
+class Camera;
+class Text;
+}  // namespace rf
+class LevelManager;
+
+class GameManager : public rf::Behaviour {
+ public:
+  static constexpr int kLevelCount = 70;
+  static constexpr float kCountdownSeconds = 3;
+  static constexpr float kCompletePanelDelay = 2;
+  static constexpr double kNextLevelRealSeconds = 2;
+
+  rf::Ref<rf::GameObject> shopPanel;
+  std::vector<int> levelss;  // entry i: scene number - 1 played at stored index i (70 entries)
+  rf::Ref<rf::GameObject> loadingPanel;
+  rf::Ref<rf::GameObject> completePanel;
+  rf::Ref<rf::GameObject> rateUs;
+  rf::Ref<rf::AudioSource> breakRagdoll;
+  std::string breakSound;  // clip name (engine/audio/clip_synth.h)
+  rf::Ref<LevelManager> levelManager;  // written by each level's controller
+  rf::Ref<rf::GameObject> settingsWindow;
+  rf::Ref<rf::GameObject> retryButton;
+  rf::Ref<rf::GameObject> settingsButton;
+  rf::Ref<rf::Text> LevelText;
+  static inline rf::Ref<GameManager> instance;
+  rf::Ref<rf::GameObject> fingerIcon;
+  // The level camera's ShakeCameraZo, registered by it while enabled; Win enables it.
+  static inline rf::Ref<rf::Behaviour> CameraShake;
+  static inline rf::Ref<rf::Camera> changeFOVCam;
+  bool isWin = false;
+  bool startTimer = false;
+  float timer = kCountdownSeconds;
+
+  static GameManager* Instance() { return instance.get(); }
+
+  // Stored settings, each read with its default when the key is missing.
+  static int currentLevel();
+  static void setCurrentLevel(int v);  // stored modulo 70, into 0..69
+  static int currentLevelText();
+  static void setCurrentLevelText(int v);
+  static int levelCleared();
+  static void setLevelCleared(int v);
+  static int isSoundEnabled();
+  static void setIsSoundEnabled(int v);
+  static int isHapticEnabled();
+  static void setIsHapticEnabled(int v);
+
+  void awake() override;
+  void start() override;
+  void update() override;
+
+  void Win();
+  void levelcompleteshow();
+  void CompleteLevel();
+  void prevLevel();
+  void reloadLevel();
+  void reloadScene();
+  void settingsOn();
+  void settingsOff();
+  rf::Routine nextLevel();
+
+  // Steps 3..6 of the next-level routine, without the interstitial and the wait: also
+  // what a skipped level (debug key, autoplay give-up) uses.
+  void advanceLevel();
+  // Name of the level scene for a stored index: "level" + (levelss[i] + 1), three digits.
+  // An index outside the table is wrapped into it, so a store edited by hand cannot
+  // index past the table; "" when the table is empty.
+  std::string levelSceneName(int index) const;
+
+  static void reflect(rf::TypeBuilder<GameManager>& t);
+
+ private:
+  void loadLevelScene(int index);
+  void setLevelLabel();
+  void hideFingerAndSettings();
+  void setTutorialActive(bool active);
+};
