@@ -1,1 +1,81 @@
-int main() { return 0; }
+// ragfling-tool: the designer's commands.
+//   ragfling-tool validate FILE...   check scene, prefab and scene-list files
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/app/engine_setup.h"
+#include "engine/core/log.h"
+#include "engine/io/paths.h"
+#include "engine/io/scene_file.h"
+#include "game/register_types.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Without --assets or RAGFLING_ASSETS, a file inside some "assets" folder is checked
+// against that folder, so prefab names and asset paths resolve where the designer works.
+fs::path assetRootFor(const fs::path& file, const std::string& flag) {
+  if (!flag.empty()) return flag;
+  if (const char* env = std::getenv("RAGFLING_ASSETS"); env && *env) return env;
+  std::error_code ec;
+  fs::path abs = fs::absolute(file, ec);
+  for (fs::path p = abs.parent_path(); !p.empty(); p = p.parent_path()) {
+    if (p.filename() == "assets") return p;
+    if (p == p.root_path()) break;
+  }
+  return {};
+}
+
+int validate(const std::vector<std::string>& files, const std::string& assets) {
+  if (!assets.empty() && !fs::is_directory(assets)) {
+    std::cerr << "--assets: no such folder: " << assets << "\n";
+    return 2;
+  }
+  int bad = 0;
+  for (const std::string& f : files) {
+    rf::setAssetRoot(assetRootFor(f, assets));
+    const auto errors = rf::validateFile(f);
+    for (const auto& e : errors) std::cerr << e.str() << "\n";
+    if (!errors.empty()) ++bad;
+  }
+  std::cout << "checked " << files.size() << " file" << (files.size() == 1 ? "" : "s") << ": "
+            << (bad ? std::to_string(bad) + " with errors" : std::string("all good")) << std::endl;
+  return bad ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"ragfling-tool: the designer's commands"};
+  app.require_subcommand(1);
+
+  std::vector<std::string> files;
+  std::string assets;
+  std::string logLevel = "warn";
+  app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off");
+  auto* cmdValidate = app.add_subcommand(
+      "validate", "Check scene, prefab and scene-list files; prints file:line:column messages and exits "
+                  "non-zero when any file has an error");
+  cmdValidate->add_option("files", files, "files to check")->required();
+  cmdValidate->add_option("--assets", assets,
+                          "asset root for prefab and asset names (default: the 'assets' folder holding "
+                          "the file, else RAGFLING_ASSETS, else the source tree's)");
+
+  CLI11_PARSE(app, argc, argv);
+  if (!rf::log::setLevel(logLevel)) {
+    std::cerr << "--log-level: unknown level '" << logLevel << "'\n";
+    return 2;
+  }
+  rf::registerEngineTypes();
+  game::registerTypes();
+
+  if (*cmdValidate) return validate(files, assets);
+  return 2;
+}
