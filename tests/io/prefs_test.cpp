@@ -2,11 +2,14 @@
 // and two processes writing the same database.
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <fstream>
@@ -53,6 +56,26 @@ void writeBytes(const fs::path& p, const std::string& bytes, std::streamoff at =
   f.seekp(at);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+// Collects what the default logger writes while it lives.
+class LogCapture {
+ public:
+  LogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)) {
+    spdlog::default_logger()->sinks().push_back(sink_);
+  }
+  ~LogCapture() {
+    auto& sinks = spdlog::default_logger()->sinks();
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+  }
+  bool saw(const std::string& level, const std::string& text) const {
+    for (const auto& line : sink_->last_formatted())
+      if (line.find("[" + level + "]") != std::string::npos && line.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+ private:
+  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
+};
 
 }  // namespace
 
@@ -127,7 +150,9 @@ TEST_P(PrefsBadFile, IsMovedAsideAndAFreshStoreStarts) {
   const fs::path file = dir / "prefs.sqlite";
   GetParam().make(file);
 
+  LogCapture log;
   PrefsStore s(file);
+  EXPECT_TRUE(log.saw("warning", "moved it to " + (dir / "prefs.sqlite.corrupt-").string()));
   EXPECT_FALSE(s.inMemory());
   ASSERT_EQ(s.movedAside().size(), 1u);
   const fs::path aside = s.movedAside().front();

@@ -3,11 +3,7 @@
 // looked up in the type registry. Field values stay raw YAML (their meaning depends on
 // the field's registered kind); everything structural is checked here.
 
-// GCC 12 reports false dangling-pointer warnings inside yaml-cpp's node templates.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdangling-pointer"
 #include <yaml-cpp/yaml.h>
-#pragma GCC diagnostic pop
 
 #include <memory>
 #include <optional>

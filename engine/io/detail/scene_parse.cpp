@@ -55,7 +55,7 @@ class Parser {
         err_.add(posOf(it->first), key, "duplicate key");
         continue;
       }
-      const YAML::Node& v = it->second;
+      const YAML::Node v = it->second;  // a copy: it-> yields a temporary
       if ((key == "scene" && out->kind == FileKind::Scene) ||
           (key == "prefab" && out->kind == FileKind::Prefab)) {
         if (!v.IsScalar() || v.Scalar().empty())
@@ -163,7 +163,7 @@ class Parser {
     std::set<std::string> seen;
     for (auto it = n.begin(); it != n.end(); ++it) {
       const std::string key = keyOf(it->first);
-      const YAML::Node& v = it->second;
+      const YAML::Node v = it->second;  // a copy: it-> yields a temporary
       const Pos vp = valuePos(it);
       const std::string f = path + "." + key;
       if (!seen.insert(key).second) {
