@@ -4,6 +4,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input_system.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/ui_system.h"
 
 namespace rf {
 
@@ -13,12 +14,14 @@ void registerEngineTypes() {
   done = true;
   registerRenderTypes();
   registerAudioTypes();
+  registerUiTypes();
 }
 
 void installSystems(Engine& engine) {
   registerEngineTypes();
   engine.system<InputSystem>();
   engine.system<AudioSystem>();
+  engine.system<UiSystem>();
   engine.system<RenderSystem>();
 }
 
