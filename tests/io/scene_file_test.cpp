@@ -282,6 +282,9 @@ const BadCase kBadScenes[] = {
      "typo.yaml"},
     {"SolutionGoesBack", "scene: bad\nsolution:\n  - { t: 1, down: [0, 0] }\n  - { t: 0.5, up: true }\n", 4,
      "solution[1]", "goes back"},
+    {"SolutionStepWithoutTime", "scene: bad\nsolution:\n  - { down: [0, 0] }\n", 3, "solution[0]", "expected a step"},
+    {"PrefabWithoutRoot", "scene: bad\nobjects:\n  - prefab: empty\n", 1, "objects", "exactly one root object",
+     "empty.yaml"},
     {"NotAScene", "prefab: bad\nobjects:\n  - name: A\n", 1, "", "expected a scene file"},
 };
 
@@ -289,6 +292,7 @@ class SceneFileErrors : public SceneFiles, public ::testing::WithParamInterface<
  protected:
   SceneFileErrors() {
     write("prefabs/loop.yaml", "prefab: loop\nobjects:\n  - name: L\n    children:\n      - prefab: loop\n");
+    write("prefabs/empty.yaml", "prefab: empty\n");
     write("prefabs/typo.yaml",
           "prefab: typo\nobjects:\n  - name: Typo\n    components:\n      - Spinner: { speeed: 1 }\n");
   }

@@ -76,8 +76,8 @@ class Parser {
         err_.add(posOf(it->first), key, fmt::format("unknown key '{}' in a {} file", key, kindName(out->kind)));
       }
     }
-    if (out->kind == FileKind::Prefab && out->objects.size() != 1 && !root["objects"].IsNull())
-      err_.add(posOf(root["objects"]), "objects",
+    if (out->kind == FileKind::Prefab && out->objects.size() != 1)
+      err_.add(root["objects"] ? posOf(root["objects"]) : posOf(root), "objects",
                fmt::format("a prefab holds exactly one root object, found {}", out->objects.size()));
     return out;
   }
@@ -320,7 +320,8 @@ Pos posOf(const YAML::Node& n) {
   return {m.line + 1, m.column + 1};
 }
 
-bool isPlainScalar(const YAML::Node& n) { return n.IsScalar() && n.Tag() != "!"; }
+// Missing map entries are "zombie" nodes whose type queries throw: test IsDefined first.
+bool isPlainScalar(const YAML::Node& n) { return n.IsDefined() && n.IsScalar() && n.Tag() != "!"; }
 
 bool readBool(const YAML::Node& n, bool& out) {
   if (!isPlainScalar(n)) return false;
@@ -352,7 +353,7 @@ bool readNumber(const YAML::Node& n, double& out) {
 }
 
 bool readNumbers(const YAML::Node& n, int count, float* out) {
-  if (!n.IsSequence() || static_cast<int>(n.size()) != count) return false;
+  if (!n.IsDefined() || !n.IsSequence() || static_cast<int>(n.size()) != count) return false;
   for (int i = 0; i < count; ++i) {
     double d;
     if (!readNumber(n[i], d)) return false;
@@ -385,7 +386,13 @@ std::shared_ptr<FileDesc> parseText(const std::string& text, const std::string& 
     errors.push_back({displayName, 0, 0, "", std::string("YAML: ") + e.what()});
     return nullptr;
   }
-  return Parser(errors, displayName).parse(root);
+  try {
+    return Parser(errors, displayName).parse(root);
+  } catch (const YAML::Exception& e) {
+    // A shape the checks above did not foresee: refuse the file rather than crash.
+    errors.push_back({displayName, e.mark.line + 1, e.mark.column + 1, "", std::string("cannot read: ") + e.what()});
+    return nullptr;
+  }
 }
 
 std::shared_ptr<FileDesc> parseFile(const std::string& path, std::vector<FileError>& errors) {

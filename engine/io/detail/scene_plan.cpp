@@ -569,7 +569,12 @@ std::string prefabAssetName(const std::string& prefab) {
 std::string sceneAssetName(const std::string& scene) { return "scenes/" + scene + ".yaml"; }
 
 bool resolvePlan(const FileDesc& file, Plan& plan, std::vector<FileError>& errors) {
-  return Resolver(plan, errors).run(file);
+  try {
+    return Resolver(plan, errors).run(file);
+  } catch (const YAML::Exception& e) {
+    errors.push_back({file.file, e.mark.line + 1, e.mark.column + 1, "", std::string("cannot read: ") + e.what()});
+    return false;
+  }
 }
 
 bool instantiatePlan(const Plan& plan, Scene& scene, Transform* parent, std::vector<GameObject*>& roots,
