@@ -1,7 +1,38 @@
 #include "game/register_types.h"
 
+#include "engine/core/reflect.h"
+#include "game/active_switch.h"
+#include "game/app_controller_zo.h"
+#include "game/desktop_keys.h"
+#include "game/game_manager.h"
+#include "game/level_manager.h"
+#include "game/screen_utils.h"
+#include "game/settings.h"
+#include "game/shop_manager.h"
+#include "game/splash_to_gameplay.h"
+#include "game/test_panels.h"
+#include "game/tutorial.h"
+
 namespace game {
 
-void registerTypes() {}
+// Types a reference field names must come before the types that hold the field.
+void registerTypes() {
+  rf::registerType<LevelManager>("LevelManager");
+  rf::registerType<GameManager>("GameManager");
+  rf::registerType<SplashToGameplay>("SplashToGameplay");
+  rf::registerType<Settings>("Settings");
+  rf::registerType<TutorialController>("TutorialController");
+  rf::registerType<tutorialcheck>("tutorialcheck");
+  rf::registerType<tutorialimageAnim>("tutorialimageAnim");
+  rf::registerType<ShopManager>("ShopManager");
+  rf::registerType<AppController_Zo>("AppController_Zo");
+  rf::registerType<ScreenReload>("ScreenReload");
+  rf::registerType<EnableVu>("EnableVu");
+  rf::registerType<AdsTest_Zo>("AdsTest_Zo");
+  rf::registerType<GamePlayTest_Vu>("GamePlayTest_Vu");
+  rf::registerType<GamePlayTest_Zo>("GamePlayTest_Zo");
+  rf::registerType<DesktopKeys>("DesktopKeys");
+  rf::registerType<ActiveSwitch>("ActiveSwitch");
+}
 
 }  // namespace game
