@@ -9,7 +9,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <spdlog/spdlog.h>
+#include "engine/core/log.h"
 
 #include "engine/audio/clip_synth.h"
 
@@ -123,7 +123,7 @@ struct AudioMixer::Impl {
 
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, 1, freq, format, static_cast<Uint8>(channels), freq) < 0) {
-      spdlog::warn("audio: cannot convert clip '{}' to the device format: {}", clip.name(), SDL_GetError());
+      log::warn("audio: cannot convert clip '{}' to the device format: {}", clip.name(), SDL_GetError());
       return nullptr;
     }
     auto* c = new Chunk;
@@ -136,7 +136,7 @@ struct AudioMixer::Impl {
     cvt.buf = c->data.data();
     cvt.len = static_cast<int>(bytes);
     if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
-      spdlog::warn("audio: converting clip '{}' failed: {}", clip.name(), SDL_GetError());
+      log::warn("audio: converting clip '{}' failed: {}", clip.name(), SDL_GetError());
       delete c;
       return nullptr;
     }
@@ -144,7 +144,7 @@ struct AudioMixer::Impl {
     c->data.resize(converted);
     c->chunk = Mix_QuickLoad_RAW(c->data.data(), static_cast<Uint32>(converted));
     if (!c->chunk) {
-      spdlog::warn("audio: cannot load clip '{}': {}", clip.name(), Mix_GetError());
+      log::warn("audio: cannot load clip '{}': {}", clip.name(), Mix_GetError());
       delete c;
       return nullptr;
     }
@@ -202,12 +202,12 @@ bool AudioMixer::open() {
   Impl& m = *impl_;
   if (m.open) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    if (!m.triedAndFailed) spdlog::warn("audio: no audio driver ({}); running silent", SDL_GetError());
+    if (!m.triedAndFailed) log::warn("audio: no audio driver ({}); running silent", SDL_GetError());
     m.triedAndFailed = true;
     return false;
   }
   if (Mix_OpenAudio(audio::kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
-    if (!m.triedAndFailed) spdlog::warn("audio: cannot open the audio device ({}); running silent", Mix_GetError());
+    if (!m.triedAndFailed) log::warn("audio: cannot open the audio device ({}); running silent", Mix_GetError());
     m.triedAndFailed = true;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
@@ -224,7 +224,7 @@ bool AudioMixer::open() {
   for (Voice& v : m.voices) v.active = false;
   m.open = true;
   m.triedAndFailed = false;
-  spdlog::debug("audio: device open, {} Hz, {} channels, driver {}", m.freq, m.channels,
+  log::debug("audio: device open, {} Hz, {} channels, driver {}", m.freq, m.channels,
                 SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?");
   return true;
 }
@@ -290,7 +290,7 @@ VoiceId AudioMixer::play(const AudioClip& clip, const PlayParams& params) {
     // Volume first: the channel must never mix a buffer at the old volume.
     Mix_Volume(slot, m.volumeFor(v));
     if (Mix_PlayChannel(slot, chunk->chunk, params.loop ? -1 : 0) < 0) {
-      spdlog::warn("audio: cannot play '{}': {}", clip.name(), Mix_GetError());
+      log::warn("audio: cannot play '{}': {}", clip.name(), Mix_GetError());
       v.active = false;
       return {};
     }

@@ -1,0 +1,45 @@
+#include "engine/audio/audio_system.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/core/reflect.h"
+
+namespace rf {
+
+AudioSystem::AudioSystem() {
+  sources_.reserve(64);
+  AudioClip::preloadBuiltins();
+  AudioMixer::instance().open();
+}
+
+AudioSystem::~AudioSystem() {
+  AudioMixer::instance().stopAll();
+  AudioMixer::instance().close();
+}
+
+bool AudioSystem::deviceOpen() const { return AudioMixer::instance().isOpen(); }
+
+void AudioSystem::endFrame() {
+  Engine* e = Engine::currentOrNull();
+  AudioMixer::instance().update(e ? e->time().unscaledDeltaTime : 0.0f);
+  for (AudioSource* s : sources_) s->syncVolume();
+}
+
+void AudioSystem::add(AudioSource* source) {
+  if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
+}
+
+void AudioSystem::remove(AudioSource* source) {
+  sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+}
+
+void registerAudioTypes() {
+  registerType<AudioSource>("AudioSource");
+  registerType<AudioListener>("AudioListener");
+}
+
+}  // namespace rf
