@@ -13,6 +13,7 @@
 // Defaults are whatever a freshly constructed component holds. Scene files, template
 // copies, delayed calls, animation events and buttons all go through this table.
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -119,6 +120,12 @@ struct FieldTraits<M, std::enable_if_t<(std::is_integral_v<M> && !std::is_same_v
   static bool from(const Value& v, M& m) {
     int64_t i;
     if (!detail::toInt(v, i)) return false;
+    if constexpr (std::is_integral_v<M> && sizeof(M) < sizeof(int64_t)) {
+      // A value that does not fit is the wrong type for this field, not a silent wrap.
+      if (i < static_cast<int64_t>(std::numeric_limits<M>::min()) ||
+          i > static_cast<int64_t>(std::numeric_limits<M>::max()))
+        return false;
+    }
     m = static_cast<M>(i);
     return true;
   }
