@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "e2e/run_binary.h"
+
+namespace {
+
+void write(const std::filesystem::path& p, const std::string& text) {
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p) << text;
+}
+
+TEST(Cli, HeadlessRunLogsTheSceneLoadsAndExitsCleanly) {
+  e2e::TempDir data;
+  auto r = e2e::run("ragfling", "--headless --seconds 5 --data-dir '" + data.path.string() + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("scene loaded: splash"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("scene loaded: Gameplay"), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(data.path / "prefs.sqlite"));
+}
+
+TEST(Cli, BadInputIsRefusedWithAMessage) {
+  auto help = e2e::run("ragfling", "--help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("--autoplay"), std::string::npos);
+  auto bad = e2e::run("ragfling", "--headless --window banana");
+  EXPECT_NE(bad.exitCode, 0);
+  EXPECT_NE(bad.out.find("--window"), std::string::npos) << bad.out;
+}
+
+TEST(Cli, SceneFileWithATypoStopsTheGameAndFailsValidation) {
+  e2e::TempDir assets;
+  write(assets.path / "scenes/scenes.yaml", "scenes:\n  - splash\n");
+  write(assets.path / "scenes/splash.yaml",
+        "scene: splash\n"
+        "objects:\n"
+        "  - name: Camera\n"
+        "    components:\n"
+        "      - Camera: { fieldOfVeiw: 60 }\n");
+  e2e::TempDir data;
+  auto game = e2e::run("ragfling", "--headless --seconds 1 --assets '" + assets.path.string() + "' --data-dir '" +
+                                       data.path.string() + "'");
+  EXPECT_NE(game.exitCode, 0);
+  EXPECT_NE(game.out.find("splash.yaml:5"), std::string::npos) << game.out;
+  EXPECT_NE(game.out.find("fieldOfVeiw"), std::string::npos) << game.out;
+
+  auto tool = e2e::run("ragfling-tool", "validate '" + (assets.path / "scenes/splash.yaml").string() + "'");
+  EXPECT_NE(tool.exitCode, 0);
+  EXPECT_NE(tool.out.find("splash.yaml:5"), std::string::npos) << tool.out;
+}
+
+}  // namespace
