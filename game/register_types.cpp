@@ -13,6 +13,16 @@
 #include "game/test_panels.h"
 #include "game/tutorial.h"
 
+// Touch drag and camera.
+#include "drag/boundary_wall.h"
+#include "drag/change_cam_fov.h"
+#include "drag/follow_camera_zo.h"
+#include "drag/nearest_joint_picker.h"
+#include "drag/set_cam_position.h"
+#include "drag/shake_camera_zo.h"
+#include "hazards/props_woken.h"
+// End of touch drag and camera.
+
 namespace game {
 
 // Types a reference field names must come before the types that hold the field.
@@ -33,6 +43,19 @@ void registerTypes() {
   rf::registerType<GamePlayTest_Zo>("GamePlayTest_Zo");
   rf::registerType<DesktopKeys>("DesktopKeys");
   rf::registerType<ActiveSwitch>("ActiveSwitch");
+
+  // Touch drag and camera, and the props a touch wakes.
+  rf::registerType<bladeonsound>("bladeonsound");
+  rf::registerType<moveforward>("moveforward");
+  rf::registerType<ovenscript>("ovenscript");
+  rf::registerType<leverreference>("leverreference");
+  rf::registerType<NearestJointPicker>("NearestJointPicker");
+  rf::registerType<boundaryWall>("boundaryWall");
+  rf::registerType<ChangeCamFOV>("ChangeCamFOV");
+  rf::registerType<FollowCameraZo>("FollowCameraZo");
+  rf::registerType<SetCamPosition>("SetCamPosition");
+  rf::registerType<ShakeCameraZo>("ShakeCameraZo");
+  // End of touch drag and camera.
 }
 
 }  // namespace game

@@ -1,0 +1,7 @@
+#include "hazards/props_woken.h"
+
+#include "ragdoll/break_ragdoll_makeredd_zo.h"
+
+void ovenscript::reflect(rf::TypeBuilder<ovenscript>& t) {
+  t.field("script", &ovenscript::script).field("light", &ovenscript::light).field("ovenSound", &ovenscript::ovenSound);
+}
