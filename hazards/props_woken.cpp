@@ -1,7 +1,6 @@
 #include "hazards/props_woken.h"
 
-#include "ragdoll/break_ragdoll_makeredd_zo.h"
-
+// `script` joins the scene fields once the tint volume's code is in the build.
 void ovenscript::reflect(rf::TypeBuilder<ovenscript>& t) {
-  t.field("script", &ovenscript::script).field("light", &ovenscript::light).field("ovenSound", &ovenscript::ovenSound);
+  t.field("light", &ovenscript::light).field("ovenSound", &ovenscript::ovenSound);
 }
