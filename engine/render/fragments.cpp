@@ -39,10 +39,15 @@ void FragmentSet::explode(const Mesh& mesh, const glm::mat4& world, const Materi
 
     // World-space triangles and their bounds.
     glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(world)));
+    // Box-mapped patterns are baked into the pieces' uvs so they stay on the pieces.
+    const bool bakeBox = material_.uvMode == UvMode::Box;
+    const glm::vec3 scale(glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])), glm::length(glm::vec3(world[2])));
+    material_.uvMode = UvMode::Mesh;
     std::vector<MeshVertex> tri(idx.size());
     glm::vec3 lo(1e30f), hi(-1e30f);
     for (size_t i = 0; i < idx.size(); ++i) {
         MeshVertex v = verts[idx[i]];
+        if (bakeBox) v.uv = boxUv(v.position * scale, v.normal / glm::max(scale, glm::vec3(1e-6f)));
         v.position = glm::vec3(world * glm::vec4(v.position, 1));
         v.normal = glm::normalize(normalMatrix * v.normal);
         tri[i] = v;

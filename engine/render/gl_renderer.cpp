@@ -57,7 +57,8 @@ Instance makeInstance(const glm::mat4& model, const Material& m, bool receiveSha
     in.emission = glm::vec4(toLinear(m.emission), float(int(m.pattern)));
     in.uvTransform = glm::vec4(m.textureScale, m.textureOffset);
     in.params = glm::vec4(std::clamp(m.smoothness, 0.0f, 1.0f), std::clamp(m.metallic, 0.0f, 1.0f),
-                          m.unlit ? 1.0f : 0.0f, m.receiveShadows && receiveShadows ? 1.0f : 0.0f);
+                          float((m.unlit ? 1 : 0) | (m.uvMode == UvMode::Box ? 2 : 0)),
+                          m.receiveShadows && receiveShadows ? 1.0f : 0.0f);
     return in;
 }
 
@@ -752,6 +753,13 @@ void GlRenderer::drawView(const RenderFrame& frame, const ViewDesc& view, const 
     glUniform4f(lit_.u("uShadowParams"), shadows ? 1.0f : 0.0f, std::clamp(L.shadowStrength, 0.0f, 1.0f),
                 std::max(L.shadowSoftness, 0.0f), 1.0f / float(shadowSize_));
     glUniform4f(lit_.u("uFog"), fog.x, fog.y, fog.z, std::max(frame.ambient.fogDensity, 0.0f));
+    const Background& bg = view.background;
+    glm::vec3 skyTop = toLinear(bg.skyGradient ? bg.skyTop : glm::vec3(bg.clearColor));
+    glm::vec3 skyHorizon = toLinear(bg.skyGradient ? bg.skyHorizon : glm::vec3(bg.clearColor));
+    glm::vec3 skyBottom = toLinear(bg.skyGradient ? bg.skyBottom : glm::vec3(bg.clearColor));
+    glUniform3fv(lit_.u("uSkyTop"), 1, glm::value_ptr(skyTop));
+    glUniform3fv(lit_.u("uSkyHorizon"), 1, glm::value_ptr(skyHorizon));
+    glUniform3fv(lit_.u("uSkyBottom"), 1, glm::value_ptr(skyBottom));
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE0);

@@ -18,7 +18,7 @@ public:
     enum Shadows : int { None = 0, Hard = 1, Soft = 2 };
 
     Color color{1.0f, 0.96f, 0.90f, 1};
-    float intensity = 1.1f;
+    float intensity = 1.0f;
     int shadows = Soft;
     float shadowStrength = 0.8f;  // 0..1
     float shadowDistance = 30;    // metres from the camera that get shadows
@@ -36,9 +36,9 @@ class Environment : public Component {
 public:
     vec3 ambientSky{0.62f, 0.70f, 0.82f};
     vec3 ambientGround{0.36f, 0.33f, 0.30f};
-    float ambientIntensity = 0.55f;
+    float ambientIntensity = 0.8f;
     float fogDensity = 0.012f;
-    float vignette = 0.28f;
+    float vignette = 0.35f;
 
     static Environment* main();
     void onEnable() override;

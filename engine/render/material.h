@@ -28,12 +28,24 @@ enum class Pattern : int {
     Target = 7,    // crash-test marker: a ringed circle in alternating quadrants
 };
 
+// Where pattern/texture coordinates come from.
+enum class UvMode : int {
+    Mesh = 0, // the mesh's own uv (per face 0..1 on boxes, wrapped on round shapes)
+    Box = 1,  // metres on the object's surface, projected along its dominant face axis,
+              // so patterns keep their size however the object is scaled
+};
+
+// The box-mapped coordinate for a point and normal in object space times object scale
+// (the same rule the shader uses).
+glm::vec2 boxUv(const glm::vec3& scaledPosition, const glm::vec3& scaledNormal);
+
 struct Material {
     std::string name;
     glm::vec4 color{1, 1, 1, 1};
     Pattern pattern = Pattern::None;
     glm::vec4 patternColor{0.08f, 0.08f, 0.09f, 1}; // the second colour of the pattern
-    glm::vec2 textureScale{1, 1};                    // uv tiling
+    UvMode uvMode = UvMode::Mesh;
+    glm::vec2 textureScale{1, 1};                    // uv tiling (repeats per metre in Box mode)
     glm::vec2 textureOffset{0, 0};                   // uv offset; animate it to scroll belts
     glm::vec3 emission{0, 0, 0};                     // sRGB colour x intensity, added unlit
     float smoothness = 0.35f;                        // 0 = matte, 1 = glossy highlight

@@ -29,7 +29,8 @@ void MeshRenderer::resolve() const {
                        meshName.name);
         }
     }
-    const std::string& want = materialName.empty() ? std::string("default") : materialName.name;
+    static const std::string kDefault = "default";
+    const std::string& want = materialName.empty() ? kDefault : materialName.name;
     if (!shared_ || resolvedMaterial_ != want) {
         resolvedMaterial_ = want;
         auto found = MaterialLibrary::find(want);

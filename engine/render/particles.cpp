@@ -31,7 +31,7 @@ void ParticleEmitter::play() {
     finished_ = false;
     cycleTime_ = 0;
     emitDebt_ = 0;
-    burstPending_ = settings.burstCount > 0;
+    burstPending_ = true; // the count is read when it fires, so settings may change until then
 }
 
 void ParticleEmitter::stop(bool clearAll) {
@@ -105,7 +105,7 @@ void ParticleEmitter::step(float dt, const glm::mat4& world) {
         if (cycleTime_ >= std::max(settings.duration, 1e-3f)) {
             if (settings.looping) {
                 cycleTime_ = std::fmod(cycleTime_, std::max(settings.duration, 1e-3f));
-                burstPending_ = settings.burstCount > 0;
+                burstPending_ = true;
             } else {
                 playing_ = false;
                 finished_ = true;

@@ -62,26 +62,38 @@ Materials& materials() {
         put(mat("chrome", {0.86f, 0.88f, 0.92f, 1}, 0.92f, 1.0f));
         put(mat("dummyYellow", p::dummyYellow, 0.55f));
         put(mat("dummyBlack", p::dummyBlack, 0.45f));
+        // Quadrant marks: one per face on boxes, one on each side of a sphere.
         Material mark = mat("dummyMark", p::dummyYellow, 0.55f);
         mark.pattern = Pattern::Target;
         mark.patternColor = p::dummyBlack;
-        mark.textureScale = {2, 1};
         put(mark);
+        Material head = mark;
+        head.name = "dummyHead";
+        head.textureScale = {2, 1};
+        put(head);
         Material ground = mat("ground", p::ground, 0.15f);
         ground.pattern = Pattern::Grid;
         ground.patternColor = p::groundLine;
-        ground.textureScale = {10, 10};
+        ground.uvMode = UvMode::Box;
+        ground.textureScale = {0.5f, 0.5f}; // 2 m tiles
         put(ground);
         Material checks = mat("groundChecks", p::ground, 0.15f);
         checks.pattern = Pattern::Checks;
         checks.patternColor = p::groundLine;
-        checks.textureScale = {5, 5};
+        checks.uvMode = UvMode::Box;
+        checks.textureScale = {0.5f, 0.5f};
         put(checks);
-        put(mat("wall", p::wall, 0.2f));
+        Material wall = mat("wall", p::wall, 0.2f);
+        wall.pattern = Pattern::Grid;
+        wall.patternColor = {0.72f, 0.76f, 0.82f, 1};
+        wall.uvMode = UvMode::Box;
+        wall.textureScale = {0.5f, 0.5f};
+        put(wall);
         Material hazard = mat("hazard", p::hazardYellow, 0.4f);
         hazard.pattern = Pattern::Hazard;
         hazard.patternColor = p::hazardBlack;
-        hazard.textureScale = {2, 2};
+        hazard.uvMode = UvMode::Box;
+        hazard.textureScale = {2.5f, 2.5f}; // 20 cm bands
         put(hazard);
         Material chevrons = hazard;
         chevrons.name = "hazardChevrons";
@@ -93,12 +105,14 @@ Materials& materials() {
         Material belt = mat("belt", p::rubber, 0.25f);
         belt.pattern = Pattern::Stripes;
         belt.patternColor = {0.30f, 0.31f, 0.34f, 1};
-        belt.textureScale = {8, 1};
+        belt.uvMode = UvMode::Box;
+        belt.textureScale = {2.5f, 2.5f}; // ribs every 40 cm along x
         put(belt);
         Material wood = mat("wood", p::wood, 0.2f);
         wood.pattern = Pattern::Stripes;
         wood.patternColor = {0.70f, 0.49f, 0.29f, 1};
-        wood.textureScale = {6, 1};
+        wood.uvMode = UvMode::Box;
+        wood.textureScale = {8, 8};
         put(wood);
         put(mat("rubber", p::rubber, 0.2f));
         put(mat("glass", {0.72f, 0.86f, 0.96f, 0.35f}, 0.95f));

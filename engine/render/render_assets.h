@@ -7,7 +7,7 @@
 // Built-in meshes: box (also cube), sphere, capsule, cylinder, plane, quad, cone,
 // sawDisc, torus, roundedBox, chunk (a small rounded box for debris).
 // Built-in materials: default, steel, darkSteel, chrome, dummyYellow, dummyBlack,
-// dummyMark, ground, groundChecks, wall, hazard, hazardChevrons, danger, belt, wood,
+// dummyMark, dummyHead, ground, groundChecks, wall, hazard, hazardChevrons, danger, belt, wood,
 // rubber, glass, ice, glowRed, glowBlue, glowGreen, glowOrange, red, blue, green, orange,
 // white, black.
 

@@ -36,7 +36,7 @@ struct LightDesc {
     bool enabled = false;
     glm::vec3 direction{0.3f, -0.8f, 0.5f}; // the way the light travels, world space
     glm::vec3 color{1.0f, 0.96f, 0.9f};     // sRGB
-    float intensity = 1.1f;
+    float intensity = 1.0f;
     bool shadows = true;
     float shadowStrength = 0.8f;  // 0 = no darkening, 1 = full
     float shadowSoftness = 1.5f;  // filter radius in shadow-map texels
@@ -46,7 +46,7 @@ struct LightDesc {
 struct AmbientDesc {
     glm::vec3 sky{0.62f, 0.70f, 0.82f};    // light from above, sRGB
     glm::vec3 ground{0.36f, 0.33f, 0.30f}; // light from below
-    float intensity = 0.55f;
+    float intensity = 0.8f;
     float fogDensity = 0.012f;             // fades far objects toward the horizon colour
 };
 
@@ -95,7 +95,8 @@ struct RenderFrame {
     std::vector<ViewDesc> views; // drawn in order; empty = only the overlay on the clear colour
     LightDesc light;
     AmbientDesc ambient;
-    float vignette = 0.28f;      // darkening at the corners, 0 = off
+    static constexpr float kDefaultVignette = 0.35f;
+    float vignette = kDefaultVignette; // darkening at the corners, 0 = off
     float time = 0;              // seconds, for animated shader effects
 
     std::vector<DrawItem> draws;

@@ -56,7 +56,7 @@ void RenderSystem::gather() {
         d.shadowDistance = l->shadowDistance;
     }
     frame_.ambient = AmbientDesc{};
-    frame_.vignette = 0.28f;
+    frame_.vignette = RenderFrame::kDefaultVignette;
     if (Environment* e = Environment::main()) {
         frame_.ambient.sky = e->ambientSky;
         frame_.ambient.ground = e->ambientGround;

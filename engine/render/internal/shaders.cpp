@@ -12,11 +12,13 @@ const char* prelude(bool gles) {
 }
 
 // Shared colour helpers (linear light in, display sRGB out).
+// Shared colour helpers (linear light in, display sRGB out). The curve is straight up to
+// 0.8 so palette colours show as picked, with a soft shoulder instead of clipping.
 #define RF_COLOR_FUNCS                                                              \
-    "vec3 toneMap(vec3 x) {\n"                                                      \
-    "    x *= 1.0;\n"                                                               \
-    "    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);\n" \
-    "}\n"                                                                           \
+    "vec3 toneMap(vec3 x) {\n"                                                     \
+    "    vec3 over = max(x - 0.8, 0.0);\n"                                         \
+    "    return min(x, 0.8) + 0.2 * (1.0 - exp(-over / 0.2));\n"                   \
+    "}\n"                                                                          \
     "vec3 toDisplay(vec3 linear) { return pow(toneMap(linear), vec3(1.0 / 2.2)); }\n"
 
 const Source lit = {
@@ -34,7 +36,7 @@ layout(location = 8) in vec4 iColor;        // linear rgb, alpha
 layout(location = 9) in vec4 iPatternColor; // linear rgb, alpha
 layout(location = 10) in vec4 iEmission;    // linear rgb, pattern id
 layout(location = 11) in vec4 iUvTransform; // scale xy, offset zw
-layout(location = 12) in vec4 iParams;      // smoothness, metallic, unlit, receive shadows
+layout(location = 12) in vec4 iParams;      // smoothness, metallic, flags (1 unlit, 2 box uv), receive shadows
 
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
@@ -42,6 +44,9 @@ uniform mat4 uShadowMatrix;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vUvTransform;
+out vec3 vBoxPos;     // object space times the object's scale: metres on the object
+out vec3 vBoxNormal;
 out vec4 vColor;
 out vec4 vPatternColor;
 out vec4 vEmission;
@@ -54,7 +59,11 @@ void main() {
     mat3 normalMatrix = transpose(inverse(mat3(model)));
     vWorld = world.xyz;
     vNormal = normalMatrix * aNormal;
-    vUv = aUv * iUvTransform.xy + iUvTransform.zw;
+    vUv = aUv;
+    vUvTransform = iUvTransform;
+    vec3 scale = vec3(length(iModel0.xyz), length(iModel1.xyz), length(iModel2.xyz));
+    vBoxPos = aPosition * scale;
+    vBoxNormal = aNormal / max(scale, vec3(1e-6));
     vColor = iColor * aColor;
     vPatternColor = iPatternColor * vec4(aColor.rgb, 1.0);
     vEmission = iEmission;
@@ -67,6 +76,9 @@ void main() {
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vUvTransform;
+in vec3 vBoxPos;
+in vec3 vBoxNormal;
 in vec4 vColor;
 in vec4 vPatternColor;
 in vec4 vEmission;
@@ -80,6 +92,9 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec4 uShadowParams;  // enabled, strength, radius in texels, 1 / map size
 uniform vec4 uFog;           // display rgb of the horizon, density
+uniform vec3 uSkyTop;        // linear, for reflections
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyBottom;
 uniform sampler2DShadow uShadowMap;
 uniform sampler2D uTexture;
 
@@ -117,8 +132,8 @@ float patternMask(int id, vec2 uv) {
         vec2 f = fract(uv) - 0.5;
         float r = length(f);
         float w = length(fwidth(uv));
-        float inside = cover(r - 0.36, w);
-        float ring = cover(abs(r - 0.36) - 0.035, w);
+        float inside = cover(r - 0.28, w);
+        float ring = cover(abs(r - 0.28) - 0.03, w);
         float quadrant = (f.x * f.y > 0.0) ? 1.0 : 0.0;
         float split = cover(min(abs(f.x), abs(f.y)) - 0.012, w); // hairline between quadrants
         return max(ring, inside * max(quadrant, split));
@@ -142,14 +157,29 @@ float shadowFactor(vec3 normal, float ndl) {
     return mix(1.0, lit, uShadowParams.y);
 }
 
+// Box mapping: the face's two other axes, picked by the dominant normal axis.
+vec2 boxUv(vec3 p, vec3 n) {
+    vec3 a = abs(n);
+    if (a.x >= a.y && a.x >= a.z) return p.zy;
+    if (a.y >= a.z) return p.xz;
+    return p.xy;
+}
+
+vec3 skyColor(float y) {
+    return y > 0.0 ? mix(uSkyHorizon, uSkyTop, pow(clamp(y, 0.0, 1.0), 0.6))
+                   : mix(uSkyHorizon, uSkyBottom, pow(clamp(-y, 0.0, 1.0), 0.45));
+}
+
 void main() {
+    int flags = int(vParams.z + 0.5);
     int patternId = int(vEmission.w + 0.5);
-    float m = patternMask(patternId, vUv);
-    vec4 tex = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+    vec2 uv = ((flags & 2) != 0 ? boxUv(vBoxPos, vBoxNormal) : vUv) * vUvTransform.xy + vUvTransform.zw;
+    float m = patternMask(patternId, uv);
+    vec4 tex = texture(uTexture, vec2(uv.x, 1.0 - uv.y));
     vec4 base = mix(vColor, vPatternColor, m) * vec4(pow(tex.rgb, vec3(2.2)), tex.a);
     vec3 albedo = base.rgb;
 
-    if (vParams.z > 0.5) {
+    if ((flags & 1) != 0) {
         fragColor = vec4(pow(clamp(albedo + vEmission.rgb, 0.0, 1.0), vec3(1.0 / 2.2)), base.a);
         return;
     }
@@ -172,12 +202,18 @@ void main() {
     vec3 h = normalize(l + v);
     float power = exp2(mix(3.0, 9.0, smoothness));
     float spec = pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 64.0 * smoothness * smoothness;
-    vec3 specColor = mix(vec3(0.04), albedo, vParams.y);
-    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+    float metallic = vParams.y;
+    vec3 specColor = mix(vec3(0.04), albedo, metallic);
+    float nv = max(dot(n, v), 0.0);
+    float fresnel = pow(1.0 - nv, 5.0);
+    // Reflected sky: what makes steel and chrome read as metal without an environment map.
+    vec3 r = reflect(-v, n);
+    vec3 env = skyColor(r.y) * mix(0.35, 1.0, shadow);
+    vec3 envWeight = (specColor + (vec3(1.0) - specColor) * fresnel) * smoothness * smoothness;
 
-    vec3 color = albedo * (ambient + uLightColor * diffuse) * (1.0 - 0.6 * vParams.y)
+    vec3 color = albedo * (ambient + uLightColor * diffuse) * (1.0 - metallic)
                + specColor * uLightColor * spec * shadow
-               + uAmbientSky * fresnel * (0.12 + 0.25 * smoothness)
+               + env * envWeight
                + vEmission.rgb;
 
     vec3 display = toDisplay(color);
