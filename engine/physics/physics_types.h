@@ -160,7 +160,7 @@ constexpr int kIgnoreRaycastLayer = 2;
 constexpr uint32_t kAllLayers = 0xffffffffu;
 constexpr uint32_t kDefaultRaycastLayers = ~(1u << kIgnoreRaycastLayer);
 
-struct RaycastHit {
+struct RayHit {
   ColliderId collider;
   BodyId body;               // the collider's attached body, null for a static collider
   uint64_t colliderUser = 0;

@@ -144,6 +144,7 @@ std::unique_ptr<btCollisionShape> makeShape(ShapeDesc& d, std::vector<glm::vec3>
       }
       auto s = std::make_unique<btConvexHullShape>();
       for (auto p : hull) s->addPoint(toBt(p), false);
+      if (hull.size() > 16) s->optimizeConvexHull();
       s->recalcLocalAabb();
       s->setMargin(0.01f);
       return s;
@@ -247,6 +248,8 @@ PhysicsWorld::Impl::Impl(const Config& c) : config(c) {
   queryObject.setCollisionShape(&querySphere);
   prevPairs.reserve(64);
   curPairs.reserve(64);
+  prevApproach.reserve(16);
+  curApproach.reserve(16);
   contactEvents.reserve(64);
   triggerEvents.reserve(32);
 }
@@ -719,6 +722,7 @@ void PhysicsWorld::Impl::gatherPairs() {
       const btManifoldPoint& pt = m->getContactPoint(k);
       float d = pt.getDistance();
       if (trigger ? d >= 0.0f : (d >= offset && pt.getAppliedImpulse() <= 0.0f)) continue;
+      bool touching = trigger || d < offset;
       uint32_t c0 = colliderOf(o0, pt.m_index0), c1 = colliderOf(o1, pt.m_index1);
       if (c0 == kNone || c1 == kNone || c0 == c1) continue;
       bool swapped = c0 > c1;
@@ -732,6 +736,7 @@ void PhysicsWorld::Impl::gatherPairs() {
         curPairs.push_back(p);
       }
       PairRec& p = curPairs.back();
+      p.touching = p.touching || touching;
       glm::vec3 normal = toGlm(pt.m_normalWorldOnB);  // points from o1 towards o0
       if (swapped) normal = -normal;
       p.impulse += normal * float(pt.getAppliedImpulse());
@@ -753,6 +758,7 @@ void PhysicsWorld::Impl::gatherPairs() {
       if (src.key == dst.key) {
         dst.impulse += src.impulse;
         dst.trigger = dst.trigger || src.trigger;
+        dst.touching = dst.touching || src.touching;
         for (int k = 0; k < src.pointCount && dst.pointCount < 4; ++k)
           dst.points[dst.pointCount++] = src.points[k];
       } else {
@@ -761,6 +767,18 @@ void PhysicsWorld::Impl::gatherPairs() {
     }
     curPairs.resize(w + 1);
   }
+  // Speculative-only pairs are not touching yet; keep their impulse aside.
+  curApproach.clear();
+  size_t w = 0;
+  for (size_t r = 0; r < curPairs.size(); ++r) {
+    if (curPairs[r].touching) {
+      if (w != r) curPairs[w] = curPairs[r];
+      ++w;
+    } else {
+      curApproach.push_back(curPairs[r]);
+    }
+  }
+  curPairs.resize(w);
 }
 
 void PhysicsWorld::Impl::emitEvents() {
@@ -799,7 +817,13 @@ void PhysicsWorld::Impl::emitEvents() {
     if (j == curPairs.size() || (i < prevPairs.size() && prevPairs[i].key < curPairs[j].key)) {
       emit(prevPairs[i++], ContactPhase::End);
     } else if (i == prevPairs.size() || curPairs[j].key < prevPairs[i].key) {
-      emit(curPairs[j++], ContactPhase::Begin);
+      PairRec& p = curPairs[j++];
+      // A fast body is often slowed by a speculative contact the step before
+      // it touches: that impulse belongs to this impact.
+      auto it = std::lower_bound(prevApproach.begin(), prevApproach.end(), p.key,
+                                 [](const PairRec& x, uint64_t k) { return x.key < k; });
+      if (it != prevApproach.end() && it->key == p.key) p.impulse += it->impulse;
+      emit(p, ContactPhase::Begin);
     } else {
       if (prevPairs[i].trigger != curPairs[j].trigger) {
         emit(prevPairs[i], ContactPhase::End);
@@ -812,6 +836,7 @@ void PhysicsWorld::Impl::emitEvents() {
     }
   }
   std::swap(prevPairs, curPairs);
+  std::swap(prevApproach, curApproach);
 }
 
 // ---------------------------------------------------------------------------
@@ -1804,10 +1829,10 @@ int PhysicsWorld::overlapSphere(glm::vec3 centre, float radius, std::vector<Coll
   return int(out.size());
 }
 
-bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit& hit, float maxDistance,
+bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, RayHit& hit, float maxDistance,
                            uint32_t layerMask, QueryTriggers triggers) {
   Impl& w = *impl_;
-  hit = RaycastHit{};
+  hit = RayHit{};
   if (!finite(origin) || !finite(direction) || std::isnan(maxDistance)) {
     log::warn("physics: ray cast with non-finite values ignored");
     return false;

@@ -191,7 +191,7 @@ class PhysicsWorld {
                     QueryTriggers triggers = QueryTriggers::UseGlobal);
   // Nearest hit along the ray (direction need not be unit; a zero direction
   // hits nothing).
-  bool raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit& hit,
+  bool raycast(glm::vec3 origin, glm::vec3 direction, RayHit& hit,
                float maxDistance = 1e30f, uint32_t layerMask = kDefaultRaycastLayers,
                QueryTriggers triggers = QueryTriggers::UseGlobal);
 

@@ -435,7 +435,7 @@ TEST_F(World, AColliderOnABodyReportsThatBodyAndItsOwnIdentity) {
     EXPECT_EQ(aIsFoot ? e.bodyUserA : e.bodyUserB, 50u);
   }
 
-  rf::RaycastHit hit;
+  rf::RayHit hit;
   Pose p = world.colliderWorldPose(footId);
   ASSERT_TRUE(world.raycast(p.position + vec3(5, 0, 0), vec3(-1, 0, 0), hit));
   EXPECT_EQ(hit.collider, footId);
@@ -575,7 +575,7 @@ TEST_F(World, RayStopsAtTheFirstColliderAndSkipsIgnoreRaycast) {
   staticBox(vec3(4, 0, 0), vec3(0.5f), 2);
   staticBox(vec3(6, 0, 0), vec3(0.5f), 3);
   staticBox(vec3(1, 0, 0), vec3(0.2f), 4, true);  // a trigger in front
-  rf::RaycastHit hit;
+  rf::RayHit hit;
 
   ASSERT_TRUE(world.raycast(vec3(0), vec3(3, 0, 0), hit));
   EXPECT_EQ(hit.colliderUser, 4u) << "triggers are hit by default";
@@ -602,7 +602,7 @@ TEST_F(World, QueriesSeeABodyMovedSinceTheLastStep) {
   world.teleportBody(b, at(vec3(10, 0, 0)));
   std::vector<ColliderId> out;
   EXPECT_EQ(world.overlapSphere(vec3(10, 0, 0), 0.1f, out), 1);
-  rf::RaycastHit hit;
+  rf::RayHit hit;
   EXPECT_TRUE(world.raycast(vec3(10, 5, 0), vec3(0, -1, 0), hit));
 }
 

@@ -95,6 +95,7 @@ struct PairRec {
   uint64_t key = 0;  // a << 32 | b
   uint32_t a = 0, b = 0;
   bool trigger = false;
+  bool touching = false;    // a point within the contact offset (else only approaching)
   glm::vec3 impulse{0.0f};  // on a
   int pointCount = 0;
   std::array<ContactPoint, 4> points{};
@@ -136,6 +137,9 @@ struct PhysicsWorld::Impl {
   std::unordered_set<uint64_t> ignored;  // collider slot pairs, a << 32 | b
 
   std::vector<physics_detail::PairRec> prevPairs, curPairs;
+  // Pairs the solver pushed apart before they touched (speculative contacts):
+  // their impulse counts towards the Begin of the next step.
+  std::vector<physics_detail::PairRec> prevApproach, curApproach;
   std::vector<ContactEvent> contactEvents;
   std::vector<TriggerEvent> triggerEvents;
 
