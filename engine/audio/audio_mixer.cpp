@@ -111,6 +111,9 @@ struct AudioMixer::Impl {
 
   const Chunk* chunkFor(const AudioClip& clip, float pitch, bool loop) {
     const int key = static_cast<int>(std::lround(pitch * 100.0f));
+    const double ratio = (static_cast<double>(key) / 100.0) * audio::kSampleRate / static_cast<double>(freq);
+    // Without resampling a loop and a one-shot of the same clip share one copy.
+    if (std::fabs(ratio - 1.0) < 1e-9) loop = false;
     for (Chunk* c : chunks) {
       if (c->clip == clip.id() && c->pitchKey == key && c->loop == loop) {
         c->lastUse = ++serial;
@@ -118,7 +121,6 @@ struct AudioMixer::Impl {
       }
     }
     evictIfFull();
-    const double ratio = (static_cast<double>(key) / 100.0) * audio::kSampleRate / static_cast<double>(freq);
     std::vector<float> mono = resample(clip.samples(), ratio, loop);
 
     SDL_AudioCVT cvt;
@@ -322,6 +324,10 @@ void AudioMixer::setVolume(VoiceId id, float volume) {
   if (!v) return;
   v->volume = std::clamp(volume, 0.0f, 1.0f);
   if (m.open) Mix_Volume(id.slot, m.volumeFor(*v));
+}
+
+void AudioMixer::preload(const AudioClip& clip) {
+  if (impl_->open && clip.valid()) impl_->chunkFor(clip, 1.0f, clip.loopable());
 }
 
 void AudioMixer::setMasterVolume(float volume) {

@@ -52,6 +52,8 @@ class AudioMixer {
   void stopAll();
   bool isPlaying(VoiceId voice) const;
   void setVolume(VoiceId voice, float volume);
+  // Prepares the device copy of a clip at pitch 1, so its first play costs nothing.
+  void preload(const AudioClip& clip);
 
   void setMasterVolume(float volume);  // clamped to 0..1
   float masterVolume() const;

@@ -1,5 +1,6 @@
 #include "engine/ui/ui_sprites.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -62,22 +63,26 @@ bool makeBuiltin(std::string_view name, Sprite& out) {
     w = h = 128;
     px = disc(w, name == "ring" ? 0.78f : 0.0f);
   } else if (name == "finger") {
-    // The pointing-hand glyph of the DejaVu face, white with a dark rim so it reads
-    // over bright and dark scenes alike.
+    // The face's filled pointing hand (it points right), turned to point up: white with
+    // a dark rim, so it reads over bright and dark scenes alike.
     ui_detail::TextStyle st;
     st.pixelSize = 112;
     st.outlinePx = 5;
     st.outlineColor = Color(0.08f, 0.09f, 0.12f, 0.9f);
-    st.shadowPx = {3, -4};
-    st.shadowColor = Color(0, 0, 0, 0.35f);
     ui_detail::RasterText img;
-    if (!ui_detail::fontHasGlyph(0x261D) || !ui_detail::rasterizeText("\xE2\x98\x9D", st, img)) {
+    if (!ui_detail::fontHasGlyph(0x261B) || !ui_detail::rasterizeText("\xE2\x98\x9B", st, img)) {
       w = h = 96;
       px = disc(w, 0.0f);
     } else {
-      w = img.width;
-      h = img.height;
-      px = std::move(img.rgba);
+      w = img.height;
+      h = img.width;
+      px.resize(img.rgba.size());
+      for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+          const int nx = y, ny = img.width - 1 - x;  // a quarter turn anticlockwise
+          const uint8_t* src = &img.rgba[static_cast<size_t>(y * img.width + x) * 4];
+          std::copy(src, src + 4, &px[static_cast<size_t>(ny * w + nx) * 4]);
+        }
     }
   } else {
     return false;

@@ -158,7 +158,7 @@ TEST_F(Draw, BuiltInSprites) {
     EXPECT_NE(UiSprites::find(name), 0u) << name;
     EXPECT_GT(UiSprites::size(name).x, 32) << name;
   }
-  EXPECT_TRUE(ui_detail::fontHasGlyph(0x261D));  // the pointing hand of the finger icon
+  EXPECT_TRUE(ui_detail::fontHasGlyph(0x261B));  // the pointing hand of the finger icon
   EXPECT_EQ(UiSprites::find("nope"), 0u);
   const uint8_t px[4] = {255, 0, 0, 255};
   const TextureId mine = UiSprites::add("dot", 1, 1, px);
