@@ -19,7 +19,7 @@ inline constexpr glm::vec4 darkSteel{0.33f, 0.35f, 0.39f, 1};
 // Set dressing: cool, low-saturation greys and blues so the dummy and hazards pop.
 inline constexpr glm::vec4 ground{0.60f, 0.66f, 0.74f, 1};
 inline constexpr glm::vec4 groundLine{0.52f, 0.58f, 0.67f, 1};
-inline constexpr glm::vec4 wall{0.80f, 0.83f, 0.87f, 1};
+inline constexpr glm::vec4 wall{0.72f, 0.78f, 0.86f, 1};
 inline constexpr glm::vec4 wood{0.76f, 0.55f, 0.34f, 1};
 inline constexpr glm::vec4 rubber{0.17f, 0.18f, 0.20f, 1};
 inline constexpr glm::vec4 accentBlue{0.16f, 0.52f, 0.95f, 1};

@@ -85,7 +85,7 @@ Materials& materials() {
         put(checks);
         Material wall = mat("wall", p::wall, 0.2f);
         wall.pattern = Pattern::Grid;
-        wall.patternColor = {0.72f, 0.76f, 0.82f, 1};
+        wall.patternColor = {0.65f, 0.71f, 0.80f, 1};
         wall.uvMode = UvMode::Box;
         wall.textureScale = {0.5f, 0.5f};
         put(wall);
