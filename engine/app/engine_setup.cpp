@@ -1,8 +1,11 @@
 #include "engine/app/engine_setup.h"
 
+#include "engine/anim/anim_system.h"
+#include "engine/anim/anim_types.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/physics_system.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/ui_system.h"
 
@@ -12,6 +15,8 @@ void registerEngineTypes() {
   static bool done = false;
   if (done) return;
   done = true;
+  registerPhysicsTypes();
+  registerAnimTypes();
   registerRenderTypes();
   registerAudioTypes();
   registerUiTypes();
@@ -20,6 +25,8 @@ void registerEngineTypes() {
 void installSystems(Engine& engine) {
   registerEngineTypes();
   engine.system<InputSystem>();
+  engine.system<PhysicsSystem>();
+  engine.system<AnimSystem>();
   engine.system<AudioSystem>();
   engine.system<UiSystem>();
   engine.system<RenderSystem>();
