@@ -13,6 +13,7 @@
 #include "engine/platform/progression_analytics.h"
 #include "engine/render/camera.h"
 #include "engine/ui/text.h"
+#include "drag/shake_camera_zo.h"
 #include "game/level_manager.h"
 #include "game/service_placeholders.h"
 #include "game/utils.h"
@@ -153,6 +154,7 @@ void GameManager::loadLevelScene(int index) {
     rf::log::error("GameManager: the level order table 'levelss' is empty; no level to load");
     return;
   }
+  rf::log::info("GameManager: index {} plays {} as Level {}", index, name, currentLevelText());
   rf::Engine::current().scenes().loadScene(name);
 }
 

@@ -24,6 +24,7 @@ class Camera;
 class Text;
 }  // namespace rf
 class LevelManager;
+class ShakeCameraZo;
 
 class GameManager : public rf::Behaviour {
  public:
@@ -46,8 +47,8 @@ class GameManager : public rf::Behaviour {
   rf::Ref<rf::Text> LevelText;
   static inline rf::Ref<GameManager> instance;
   rf::Ref<rf::GameObject> fingerIcon;
-  // The level camera's ShakeCameraZo, registered by it while enabled; Win enables it.
-  static inline rf::Ref<rf::Behaviour> CameraShake;
+  // The level camera's shake, registered by it; Win enables it.
+  static inline rf::Ref<ShakeCameraZo> CameraShake;
   static inline rf::Ref<rf::Camera> changeFOVCam;
   bool isWin = false;
   bool startTimer = false;

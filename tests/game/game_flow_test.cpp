@@ -14,6 +14,7 @@
 #include "engine/platform/haptics.h"
 #include "engine/platform/progression_analytics.h"
 #include "engine/ui/text.h"
+#include "drag/shake_camera_zo.h"
 #include "game/game_manager.h"
 #include "game/level_manager.h"
 #include "game/register_types.h"
@@ -142,8 +143,14 @@ TEST_F(GameFlowTest, WinShowsThePanelAt2sAndMovesOn2sOfRealTimeAfterTheCountdown
   rf::Ref<LevelManager> level = gm.levelManager;
   ASSERT_TRUE(level);
   const int voices = rf::AudioMixer::instance().playingVoices();
+  auto* camera = rf::GameObject::create("Camera");
+  camera->setActive(false);
+  auto* shake = camera->addComponent<ShakeCameraZo>();
+  shake->setEnabled(false);  // placed disabled, as the level cameras hold it
+  camera->setActive(true);
 
   gm.Win();
+  EXPECT_TRUE(shake->enabled()) << "the camera shakes";
   EXPECT_TRUE(gm.isWin);
   EXPECT_TRUE(gm.startTimer);
   EXPECT_EQ(haptics.vibrations, 1) << "vibration is on when the key is missing";

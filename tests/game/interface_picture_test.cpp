@@ -1,0 +1,120 @@
+// The Gameplay interface as the scene file lays it out, drawn offscreen on a portrait
+// phone screen: the label and buttons over a level, the settings window, the completion
+// panel. With RAGFLING_SHOT_DIR set the pictures are also written there as PNGs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/app/engine_setup.h"
+#include "engine/core/engine.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/io/file_error.h"
+#include "engine/io/prefs.h"
+#include "engine/io/scene_list.h"
+#include "engine/platform/progression_analytics.h"
+#include "engine/render/image.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/game_manager.h"
+#include "game/register_types.h"
+#include "io/temp_dir.h"
+
+namespace {
+
+constexpr int kWidth = 540, kHeight = 960;
+
+struct InterfacePicture : ::testing::Test {
+  rf::test::TempDir dir;
+  std::unique_ptr<rf::Window> window;
+  std::unique_ptr<rf::Renderer> renderer;
+  rf::RecordingProgressionAnalytics progression;
+
+  void SetUp() override {
+    rf::WindowSettings s;
+    s.size = {kWidth, kHeight};
+    s.hidden = true;
+    s.vsync = false;
+    window = rf::Window::create(s);
+    if (window) renderer = rf::makeGlRenderer(*window, {0, 1024});
+    if (!renderer) GTEST_SKIP() << "no offscreen GL on this machine";
+    rf::Renderer::setCurrent(renderer.get());
+    const glm::ivec2 fb = renderer->framebufferSize();
+    rf::Screen::setSize(fb.x, fb.y);
+    rf::Prefs::open(dir.path());
+    rf::ProgressionAnalytics::setCurrent(&progression);
+  }
+  void TearDown() override {
+    rf::ProgressionAnalytics::setCurrent(nullptr);
+    rf::Prefs::close();
+    rf::Renderer::setCurrent(nullptr);
+    renderer.reset();
+    window.reset();
+    rf::Screen::setSize(540, 960);
+  }
+
+  rf::Image picture(const char* name) {
+    rf::Image img;
+    EXPECT_TRUE(renderer->readPixels(img));
+    if (const char* out = std::getenv("RAGFLING_SHOT_DIR")) {
+      std::filesystem::create_directories(out);
+      rf::writePng((std::filesystem::path(out) / name).string(), img);
+    }
+    return img;
+  }
+  // Colour of a screen pixel.
+  static glm::ivec3 at(const rf::Image& img, rf::vec2 p) {
+    const uint8_t* px = img.pixelFromBottom(static_cast<int>(p.x), static_cast<int>(p.y));
+    return {px[0], px[1], px[2]};
+  }
+  // A point inside an element, low and centred, clear of its label and rounded corners.
+  static rf::vec2 inside(const char* path) {
+    rf::GameObject* o = rf::GameObject::find(path);
+    EXPECT_NE(o, nullptr) << path;
+    if (!o) return rf::vec2(0);
+    const rf::Rect r = o->getComponent<rf::RectTransform>()->screenRect();
+    return {r.center().x, r.y + r.height * 0.1f};
+  }
+  static bool yellow(glm::ivec3 c) { return c.x > 200 && c.y > 150 && c.z < 90; }
+  static bool darkCard(glm::ivec3 c) { return c.x < 60 && c.y < 60 && c.z < 70; }
+};
+
+TEST_F(InterfacePicture, GameplayInterfaceOnAPortraitScreen) {
+  rf::Engine engine;
+  rf::installSystems(engine);
+  game::registerTypes();
+  std::vector<rf::FileError> errors;
+  ASSERT_TRUE(rf::useSceneFiles(engine.scenes(), errors)) << rf::formatErrors(errors);
+  ASSERT_TRUE(engine.scenes().loadNow("Gameplay"));
+  engine.runFrames(3);
+  GameManager& gm = *GameManager::instance;
+  ASSERT_EQ(engine.scenes().activeScene()->name(), "level001");
+  EXPECT_EQ(gm.LevelText->text, "Level 1");
+
+  rf::Image playing = picture("gameplay.png");
+  EXPECT_TRUE(yellow(at(playing, inside("GameManager/Canvas/Settings Button"))));
+  EXPECT_TRUE(yellow(at(playing, inside("GameManager/Canvas/Retry Button"))));
+  EXPECT_FALSE(darkCard(at(playing, {kWidth / 2.0f, kHeight / 2.0f}))) << "the level shows, no panel over it";
+
+  gm.settingsButton->getComponent<rf::Button>()->click();
+  EXPECT_TRUE(gm.settingsWindow->activeSelf());
+  engine.frame();
+  rf::Image settings = picture("settings.png");
+  EXPECT_TRUE(yellow(at(settings, inside("GameManager/Canvas/Settings Window/Card/Sound Toggle"))));
+  EXPECT_TRUE(darkCard(at(settings, inside("GameManager/Canvas/Settings Window/Card/Title") - rf::vec2(0, 40))));
+  rf::GameObject::find("GameManager/Canvas/Settings Window/Card/Close Button")->getComponent<rf::Button>()->click();
+  EXPECT_FALSE(gm.settingsWindow->activeSelf());
+
+  gm.Win();
+  gm.levelcompleteshow();  // at once: the 2 s delay is covered by the flow tests
+  engine.frame();
+  rf::Image complete = picture("complete.png");
+  EXPECT_TRUE(yellow(at(complete, inside("GameManager/Canvas/Complete Panel/Card/Ribbon"))));
+  EXPECT_FALSE(gm.retryButton->activeSelf());
+}
+
+}  // namespace
