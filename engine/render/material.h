@@ -19,7 +19,7 @@ namespace rf {
 // One repeat of the pattern spans one uv unit.
 enum class Pattern : int {
     None = 0,
-    Stripes = 1,   // bands across u (two per repeat)
+    Stripes = 1,   // bands repeating along v (lines along u): scroll v to run a belt
     Checks = 2,    // checkerboard, 2x2 squares per repeat
     Chevrons = 3,  // V-shaped hazard chevrons pointing along +v
     Hazard = 4,    // diagonal 45-degree hazard tape (two bands per repeat)

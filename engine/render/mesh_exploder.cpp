@@ -4,17 +4,10 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
-#include "engine/render/internal/live_list.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
 
 namespace rf {
-
-using Exploders = detail::LiveList<MeshExploder>;
-
-const std::vector<MeshExploder*>& MeshExploder::all() { return Exploders::items(); }
-void MeshExploder::onEnable() { Exploders::add(this); }
-void MeshExploder::onDisable() { Exploders::remove(this); }
-MeshExploder::~MeshExploder() { Exploders::remove(this); }
 
 void MeshExploder::explode() { explodeFrom(transform().position()); }
 
@@ -30,47 +23,39 @@ void MeshExploder::explodeFrom(const vec3& origin, const vec3& velocity) {
     s.groundHeight = groundHeight;
     s.ground = ground;
     s.bounciness = bounciness;
-    auto renderers = gameObject()->getComponentsInChildren<MeshRenderer>();
-    size_t used = 0;
-    for (MeshRenderer* r : renderers) {
+    RenderSystem& rs = Engine::current().system<RenderSystem>();
+    fragmentIds_.clear();
+    for (MeshRenderer* r : gameObject()->getComponentsInChildren<MeshRenderer>()) {
         if (!r->isActiveAndEnabled()) continue;
         const Mesh* mesh = r->mesh();
         const Material* mat = r->drawnMaterial();
         if (!mesh || !mat) continue;
-        if (used >= sets_.size()) sets_.emplace_back();
-        uint32_t seed = ++explosions_ * 7919u + uint32_t(used);
-        sets_[used++].explode(*mesh, r->transform().localToWorldMatrix(), *mat, origin, s, velocity, seed);
+        uint64_t id = 0;
+        FragmentSet& set = rs.addFragments(uint32_t(r->gameObject()->layer()), id);
+        uint32_t seed = ++explosions_ * 7919u + uint32_t(fragmentIds_.size());
+        set.explode(*mesh, r->transform().localToWorldMatrix(), *mat, origin, s, velocity, seed);
+        fragmentIds_.push_back(id);
         if (hideOriginal) r->setEnabled(false);
     }
-    sets_.resize(used);
-    if (used == 0) log::warn("MeshExploder on '{}': nothing to explode (no live MeshRenderer)", gameObject()->name());
-    wasExploding_ = used > 0;
+    if (fragmentIds_.empty()) log::warn("MeshExploder on '{}': nothing to explode (no live MeshRenderer)", gameObject()->name());
+    wasExploding_ = !fragmentIds_.empty();
 }
 
-bool MeshExploder::exploding() const {
-    for (auto& s : sets_)
-        if (s.alive()) return true;
-    return false;
-}
+bool MeshExploder::exploding() const { return pieceCount() > 0; }
 
 int MeshExploder::pieceCount() const {
+    auto* rs = Engine::current().findSystem<RenderSystem>();
     size_t n = 0;
-    for (auto& s : sets_) n += s.pieceCount();
+    if (rs)
+        for (uint64_t id : fragmentIds_) n += rs->fragmentPieces(id);
     return int(n);
 }
 
 void MeshExploder::update() {
-    float dt = Time::deltaTime();
-    for (auto& s : sets_) s.step(dt);
     if (wasExploding_ && !exploding()) {
         wasExploding_ = false;
         if (destroyWhenDone) destroy(gameObject());
     }
-}
-
-void MeshExploder::collect(RenderFrame& frame) const {
-    uint32_t layer = uint32_t(gameObject()->layer());
-    for (auto& s : sets_) s.collect(frame, layer);
 }
 
 void MeshExploder::reflect(TypeBuilder<MeshExploder>& t) {

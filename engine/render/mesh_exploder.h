@@ -2,8 +2,9 @@
 // Breaks its object's visible meshes into pieces that fly apart and fade (fragments.h).
 // explode() cuts every live MeshRenderer on this object and below, hides them (when
 // hideOriginal) and launches the pieces from this object's position. Pieces bounce on
-// the plane y = groundHeight and are gone after lifetime seconds; they are simulated in
-// update() on scaled time and are not physics bodies.
+// the plane y = groundHeight and are gone after lifetime seconds. They belong to the
+// render system (moved on scaled time, not physics bodies), so destroying the object
+// right after explode() leaves them flying.
 
 #include <vector>
 
@@ -35,18 +36,11 @@ public:
     bool exploding() const;
     int pieceCount() const;
 
-    void collect(RenderFrame& frame) const;
-    const std::vector<FragmentSet>& sets() const { return sets_; }
-
     void update() override;
-    void onEnable() override;
-    void onDisable() override;
-    ~MeshExploder() override;
-    static const std::vector<MeshExploder*>& all();
     static void reflect(TypeBuilder<MeshExploder>& t);
 
 private:
-    std::vector<FragmentSet> sets_;
+    std::vector<uint64_t> fragmentIds_;
     uint32_t explosions_ = 0;
     bool wasExploding_ = false;
 };

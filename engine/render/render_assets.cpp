@@ -106,7 +106,7 @@ Materials& materials() {
         belt.pattern = Pattern::Stripes;
         belt.patternColor = {0.30f, 0.31f, 0.34f, 1};
         belt.uvMode = UvMode::Box;
-        belt.textureScale = {2.5f, 2.5f}; // ribs every 40 cm along x
+        belt.textureScale = {2.5f, 2.5f}; // ribs every 40 cm; lay belts along z and scroll v
         put(belt);
         Material wood = mat("wood", p::wood, 0.2f);
         wood.pattern = Pattern::Stripes;

@@ -6,9 +6,9 @@
 #include "engine/core/profile.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
+#include "engine/render/internal/debug_lines.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
-#include "engine/render/mesh_exploder.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
@@ -23,6 +23,56 @@ void RenderSystem::syncScreen() {
 }
 
 void RenderSystem::beginFrame() { syncScreen(); }
+
+void RenderSystem::afterUpdate(float dt) {
+    for (auto& f : fragments_) f.set.step(dt);
+}
+
+void RenderSystem::endFrame() {
+    // One-frame lines that were gathered this frame are done; lines queued after the
+    // gather (from onGUI) wait for the next frame.
+    auto& lines = detail::debugLines();
+    float dt = Time::deltaTime();
+    size_t w = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        detail::DebugLine l = lines[i];
+        bool drawn = i < debugLinesGathered_;
+        if (l.oneFrame && drawn) continue;
+        if (!l.oneFrame && drawn) {
+            l.secondsLeft -= dt;
+            if (l.secondsLeft <= 0) continue;
+        }
+        lines[w++] = l;
+    }
+    lines.resize(w);
+    debugLinesGathered_ = 0;
+}
+
+void RenderSystem::sceneUnloading() {
+    for (auto& f : fragments_) f.set.clear();
+    detail::debugLines().clear();
+}
+
+FragmentSet& RenderSystem::addFragments(uint32_t layer, uint64_t& id) {
+    Fragments* slot = nullptr;
+    for (auto& f : fragments_)
+        if (!f.set.alive()) {
+            slot = &f;
+            break;
+        }
+    if (!slot) slot = &fragments_.emplace_back();
+    slot->layer = layer;
+    slot->id = id = nextFragmentId_++;
+    return slot->set;
+}
+
+bool RenderSystem::fragmentsAlive(uint64_t id) const { return fragmentPieces(id) > 0; }
+
+size_t RenderSystem::fragmentPieces(uint64_t id) const {
+    for (auto& f : fragments_)
+        if (f.id == id) return f.set.pieceCount();
+    return 0;
+}
 
 void RenderSystem::gather() {
     frame_.clear();
@@ -92,7 +142,16 @@ void RenderSystem::gather() {
         frame_.lines.push_back(li);
     }
     for (ParticleSystem* p : ParticleSystem::all()) p->collect(frame_.particles);
-    for (MeshExploder* e : MeshExploder::all()) e->collect(frame_);
+    for (const auto& f : fragments_) f.set.collect(frame_, f.layer);
+    debugLinesGathered_ = detail::debugLines().size();
+    for (const auto& l : detail::debugLines()) {
+        LineItem li;
+        li.a = l.a;
+        li.b = l.b;
+        li.widthA = li.widthB = 0.02f;
+        li.colorA = li.colorB = l.color;
+        frame_.lines.push_back(li);
+    }
 }
 
 void RenderSystem::render() {
@@ -100,6 +159,7 @@ void RenderSystem::render() {
     syncScreen();
     if (Renderer::current().isNull()) {
         frame_.clear();
+        debugLinesGathered_ = detail::debugLines().size(); // nothing to draw them on
         return;
     }
     gather();

@@ -3,6 +3,7 @@
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/debug_draw.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_exploder.h"
@@ -173,6 +174,53 @@ TEST_F(RenderComponents, ExploderSplitsChildMeshesAndHidesThem) {
     EXPECT_EQ(sys.frame().worldRanges[1].material->color, rf::MaterialLibrary::find("dummyBlack")->color);
     engine.runFrames(40);
     EXPECT_FALSE(ref) << "destroyed once the pieces are gone";
+    sys.gather();
+    EXPECT_TRUE(sys.frame().worldRanges.empty());
+}
+
+TEST_F(RenderComponents, FragmentsOutliveTheObjectThatBurst) {
+    // A level's breakables are exploded and destroyed in the same breath.
+    auto* chandelier = make("Chandelier", {0, 3, 0});
+    auto* r = chandelier->addComponent<rf::MeshRenderer>();
+    r->setMesh("torus");
+    r->setMaterial("chrome");
+    auto* ex = chandelier->addComponent<rf::MeshExploder>();
+    ex->lifetime = 1;
+    ex->explode();
+    rf::destroy(chandelier);
+    auto& sys = engine.system<rf::RenderSystem>();
+    engine.runFrames(10);
+    sys.gather();
+    ASSERT_EQ(sys.frame().worldRanges.size(), 1u);
+    float y = sys.frame().worldVertices[0].position.y;
+    engine.runFrames(10);
+    sys.gather();
+    ASSERT_EQ(sys.frame().worldRanges.size(), 1u);
+    EXPECT_NE(sys.frame().worldVertices[0].position.y, y) << "still moving";
+    engine.runFrames(50);
+    sys.gather();
+    EXPECT_TRUE(sys.frame().worldRanges.empty());
+}
+
+TEST_F(RenderComponents, DebugLinesLastOneFrameOrTheirSeconds) {
+    auto& sys = engine.system<rf::RenderSystem>();
+    rf::debug::drawRay({0, 0, 0}, {0, 1, 0});
+    rf::debug::drawLine({0, 0, 0}, {1, 0, 0}, {0, 1, 0, 1}, 0.1f);
+    sys.gather();
+    EXPECT_EQ(sys.frame().lines.size(), 2u);
+    sys.endFrame();
+    for (int i = 0; i < 3; ++i) {
+        sys.gather();
+        EXPECT_EQ(sys.frame().lines.size(), 1u) << "the timed line stays, frame " << i;
+        engine.frame(); // runs gather (null renderer: none) and endFrame
+    }
+    engine.runFrames(10);
+    sys.gather();
+    EXPECT_TRUE(sys.frame().lines.empty());
+    rf::debug::drawWireSphere({0, 0, 0}, 1);
+    sys.gather();
+    EXPECT_EQ(sys.frame().lines.size(), 72u);
+    rf::debug::clear();
 }
 
 } // namespace

@@ -52,9 +52,34 @@ bool isBackground(const uint8_t* p) {
 }
 bool isRed(const uint8_t* p) { return p[0] > 90 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; }
 
+// Fraction of the pixels inside the cube's projected rectangle that are red, and the
+// number of pixels clearly outside it that are not background.
+struct CubeCoverage {
+    int inside = 0, red = 0, wrong = 0;
+};
+
+CubeCoverage coverage(const rf::Image& img, glm::vec2 lo, glm::vec2 hi) {
+    CubeCoverage c;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* p = img.pixelFromBottom(x, y);
+            float px = x + 0.5f, py = y + 0.5f;
+            bool in = px > lo.x + 2 && px < hi.x - 2 && py > lo.y + 2 && py < hi.y - 2;
+            bool out = px < lo.x - 2 || px > hi.x + 2 || py < lo.y - 2 || py > hi.y + 2;
+            if (in) {
+                ++c.inside;
+                c.red += isRed(p);
+            } else if (out && !isBackground(p)) {
+                ++c.wrong;
+            }
+        }
+    return c;
+}
+
 TEST_F(GlRender, RedCubeLandsInItsScreenRectangle) {
     rf::Camera* cam = standardCamera();
-    auto* cube = make("Cube", {1, 0.8f, 0});
+    const vec3 centre(1, 0.8f, 0);
+    auto* cube = make("Cube", centre);
     auto* mr = cube->addComponent<rf::MeshRenderer>();
     mr->setMesh("box");
     mr->setMaterial("red");
@@ -62,7 +87,7 @@ TEST_F(GlRender, RedCubeLandsInItsScreenRectangle) {
     // Expected rectangle: the projection of the cube's corners.
     glm::vec2 lo(1e9f), hi(-1e9f);
     for (int i = 0; i < 8; ++i) {
-        vec3 c = vec3(1, 0.8f, 0) + vec3((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+        vec3 c = centre + vec3((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
         glm::vec2 s(cam->worldToScreenPoint(c));
         lo = glm::min(lo, s);
         hi = glm::max(hi, s);
@@ -71,27 +96,43 @@ TEST_F(GlRender, RedCubeLandsInItsScreenRectangle) {
     EXPECT_GT(lo.x, 64);
     EXPECT_GT(lo.y, 64);
 
+    // A mirrored cube (negative scale) must not turn inside out.
+    for (vec3 scale : {vec3(1), vec3(-1, 1, 1)}) {
+        cube->transform().setLocalScale(scale);
+        rf::Image img = frame();
+        ASSERT_EQ(img.width, 128);
+        ASSERT_EQ(img.height, 128);
+        CubeCoverage c = coverage(img, lo, hi);
+        // The projected box's hull is not a full rectangle at its corners: most, not all.
+        EXPECT_GT(c.inside, 100);
+        EXPECT_GT(c.red, c.inside * 9 / 10) << "red pixels inside the rectangle, scale x " << scale.x;
+        EXPECT_EQ(c.wrong, 0) << "pixels outside the rectangle that are not background, scale x " << scale.x;
+    }
+}
+
+TEST_F(GlRender, BoxCastsAShadowAwayFromTheLight) {
+    auto* camObj = make("Main Camera", {0, 6, -6});
+    camObj->transform().setEulerAngles({45, 0, 0});
+    auto* cam = camObj->addComponent<rf::Camera>();
+    auto* sun = make("Sun");
+    sun->transform().setRotation(rf::math::lookRotation(vec3(1, -1, 0)));
+    sun->addComponent<rf::Light>()->shadowStrength = 1;
+    auto* ground = make("Ground")->addComponent<rf::MeshRenderer>();
+    ground->setMesh("plane");
+    ground->setMaterial("white");
+    auto* box = make("Box", {0, 0.5f, 0})->addComponent<rf::MeshRenderer>();
+    box->setMesh("box");
+    box->setMaterial("white");
     rf::Image img = frame();
-    ASSERT_EQ(img.width, 128);
-    ASSERT_EQ(img.height, 128);
-    int red = 0, inside = 0, wrong = 0;
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) {
-            const uint8_t* p = img.pixelFromBottom(x, y);
-            float px = x + 0.5f, py = y + 0.5f;
-            bool in = px > lo.x + 2 && px < hi.x - 2 && py > lo.y + 2 && py < hi.y - 2;
-            bool out = px < lo.x - 2 || px > hi.x + 2 || py < lo.y - 2 || py > hi.y + 2;
-            if (in) {
-                ++inside;
-                red += isRed(p);
-            } else if (out && !isBackground(p)) {
-                ++wrong;
-            }
-        }
-    // The projected box's hull is not a full rectangle at its corners: most, not all.
-    EXPECT_GT(inside, 100);
-    EXPECT_GT(red, inside * 9 / 10) << "red pixels inside the rectangle";
-    EXPECT_EQ(wrong, 0) << "pixels outside the rectangle that are not background";
+    auto lum = [&](vec3 world) {
+        vec3 s = cam->worldToScreenPoint(world);
+        const uint8_t* p = img.pixelFromBottom(int(s.x), int(s.y));
+        return 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2];
+    };
+    // With light travelling toward +x the shadow lies on the +x side of the box.
+    float shadowed = lum({1.1f, 0, 0}), lit = lum({-1.1f, 0, 0}), far = lum({-3, 0, 2});
+    EXPECT_LT(shadowed, lit * 0.75f);
+    EXPECT_NEAR(lit, far, 12) << "open ground is evenly lit (no acne or stray shadow)";
 }
 
 TEST_F(GlRender, OverlayUsesBottomLeftPixelsAndTopDownTextureRows) {

@@ -111,7 +111,7 @@ float band(float x) {
 }
 
 float patternMask(int id, vec2 uv) {
-    if (id == 1) return band(uv.x);
+    if (id == 1) return band(uv.y);
     if (id == 2) {
         float a = band(uv.x), b = band(uv.y);
         return a + b - 2.0 * a * b;
