@@ -1,0 +1,105 @@
+#pragma once
+// Puppet: the active ragdoll of one figure. It holds an ordered array of muscles; each
+// muscle is a physical body (Rigidbody, usually with a ConfigurableJoint to its parent
+// muscle's body) and the animated target node it follows. Body pivots coincide with
+// their targets' pivots in the rest pose.
+//
+// Every fixed step, before the physics step (PuppetSystem), each connected muscle is
+// pulled toward its target's pose; pin_math.h gives the formula for the weight
+//     w = clamp01(pinWeight)^pinPow * strength / (1 + d^2 * pinDistanceFalloff).
+// After animation each frame, the target nodes (the visible figure) are blended from
+// their animated pose toward the physical pose by mappingWeight (0 = animation,
+// 1 = physics); disconnected muscles always show their physical pose. With
+// fixTargetTransforms the target nodes get their animated local pose back at the start
+// of every frame, so mapping never feeds into the next frame's animation.
+//
+// Disconnecting a muscle removes its joint to the parent and stops pinning it and
+// every muscle below it (they stay joined to each other: one loose piece). Explode
+// also removes the joints inside that piece. Deactivate switches the piece's objects
+// off (bodies and target nodes). Nothing reconnects a muscle.
+//
+// Scene fields: bodies and targets (lists in muscle order, equal length), the weights,
+// internalCollisions (false: the figure's own colliders ignore each other).
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/reflect.h"
+
+namespace rf {
+
+class ConfigurableJoint;
+class Rigidbody;
+
+enum class DisconnectMode { Sever = 0, Explode = 1 };
+
+struct Muscle {
+  Ref<Rigidbody> body;
+  Ref<GameObject> target;
+  Ref<ConfigurableJoint> joint;  // on the body's object, to the parent muscle's body
+  int parent = -1;
+  std::vector<int> children;
+  float strength = 1;   // multiplies the pin weight
+  bool connected = true;
+  // Animated local pose of the target, captured after animation each frame.
+  vec3 animatedPosition{0};
+  quat animatedRotation{1, 0, 0, 0};
+  bool captured = false;
+};
+
+class Puppet : public Behaviour {
+ public:
+  // Scene fields.
+  float pinWeight = 1;
+  float mappingWeight = 1;
+  float pinPow = 4;
+  float pinDistanceFalloff = 5;
+  bool fixTargetTransforms = true;
+  bool internalCollisions = false;
+  std::vector<Ref<Rigidbody>> bodies;
+  std::vector<Ref<GameObject>> targets;
+
+  ~Puppet() override;
+
+  int muscleCount() const { return static_cast<int>(muscles_.size()); }
+  const Muscle& muscle(int i) const { return muscles_[static_cast<size_t>(i)]; }
+  Muscle& muscle(int i) { return muscles_[static_cast<size_t>(i)]; }
+  // Muscle index of a body (or of the object carrying it), -1 when not a muscle.
+  int muscleIndex(const Rigidbody* body) const;
+  int muscleIndex(std::string_view name) const;
+
+  // Replaces muscle i's animated target node.
+  void setMuscleTarget(int i, GameObject* target);
+
+  // Bad indices are logged and ignored.
+  void disconnectMuscleRecursive(int index, DisconnectMode mode = DisconnectMode::Sever, bool deactivate = false);
+  bool isConnected(int index) const;
+
+  // Rebuilds the muscle array from `bodies` and `targets` (awake does this; call it
+  // after changing those lists in code).
+  void setupMuscles();
+
+  // --- called by the PuppetSystem ---
+  void restoreTargets();  // frame start, when fixTargetTransforms
+  void pin(float dt);     // each fixed step, before physics
+  void map();             // after animation: capture the animated pose, then blend
+
+  void awake() override;
+  void onEnable() override;
+  void start() override;
+  static void reflect(TypeBuilder<Puppet>& t);
+
+ private:
+  bool applyInternalCollisions();
+  void collect(int index, std::vector<int>& out) const;
+  void severFrom(int index) { disconnectMuscleRecursive(index); }
+  void explodeFrom(int index) { disconnectMuscleRecursive(index, DisconnectMode::Explode); }
+
+  std::vector<Muscle> muscles_;
+  std::vector<int> mapOrder_;  // parents before children
+  std::vector<int> scratch_;
+  bool collisionsApplied_ = false;
+};
+
+}  // namespace rf
