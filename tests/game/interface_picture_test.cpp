@@ -71,13 +71,16 @@ struct InterfacePicture : ::testing::Test {
     const uint8_t* px = img.pixelFromBottom(static_cast<int>(p.x), static_cast<int>(p.y));
     return {px[0], px[1], px[2]};
   }
-  // A point inside an element, low and centred, clear of its label and rounded corners.
-  static rf::vec2 inside(const char* path) {
+  // A point inside an element: by default low and centred, clear of its label and its
+  // rounded corners.
+  static rf::vec2 inside(const char* path, float up = 0.1f) {
     rf::GameObject* o = rf::GameObject::find(path);
     EXPECT_NE(o, nullptr) << path;
     if (!o) return rf::vec2(0);
-    const rf::Rect r = o->getComponent<rf::RectTransform>()->screenRect();
-    return {r.center().x, r.y + r.height * 0.1f};
+    rf::UiLayout layout;
+    EXPECT_TRUE(rf::computeUiLayout(*o, layout)) << path;
+    const rf::Rect r = layout.screenRect();
+    return {r.center().x, r.y + r.height * up};
   }
   static bool yellow(glm::ivec3 c) { return c.x > 200 && c.y > 150 && c.z < 90; }
   static bool darkCard(glm::ivec3 c) { return c.x < 60 && c.y < 60 && c.z < 70; }
@@ -106,8 +109,29 @@ TEST_F(InterfacePicture, GameplayInterfaceOnAPortraitScreen) {
   rf::Image settings = picture("settings.png");
   EXPECT_TRUE(yellow(at(settings, inside("GameManager/Canvas/Settings Window/Card/Sound Toggle"))));
   EXPECT_TRUE(darkCard(at(settings, inside("GameManager/Canvas/Settings Window/Card/Title") - rf::vec2(0, 40))));
+  rf::GameObject::find("GameManager/Canvas/Settings Window/Card/Vibration Toggle")->getComponent<rf::Button>()->click();
+  engine.frame();
+  rf::Image vibrationOff = picture("settings-vibration-off.png");
+  EXPECT_FALSE(yellow(at(vibrationOff, inside("GameManager/Canvas/Settings Window/Card/Vibration Toggle"))))
+      << "the off marker dims the toggle";
+  EXPECT_EQ(rf::Prefs::getInt("isHapticEnabled", -1), 0);
   rf::GameObject::find("GameManager/Canvas/Settings Window/Card/Close Button")->getComponent<rf::Button>()->click();
   EXPECT_FALSE(gm.settingsWindow->activeSelf());
+
+  rf::GameObject::find("GameManager/Canvas/Shop Button")->getComponent<rf::Button>()->click();
+  ASSERT_TRUE(gm.shopPanel->activeSelf());
+  engine.frame();
+  rf::Image shop = picture("shop.png");
+  EXPECT_TRUE(darkCard(at(shop, inside("GameManager/Canvas/Shop Panel/Card/Title") - rf::vec2(0, 40))));
+  rf::GameObject::find("GameManager/Canvas/Shop Panel/Card/Close Button")->getComponent<rf::Button>()->click();
+  EXPECT_FALSE(gm.shopPanel->activeSelf());
+
+  gm.rateUs->setActive(true);
+  engine.frame();
+  rf::Image rate = picture("rate-us.png");
+  EXPECT_TRUE(yellow(at(rate, inside("GameManager/Canvas/Rate Us/Card/Stars/Star 3", 0.5f))));
+  rf::GameObject::find("GameManager/Canvas/Rate Us/Card/Later Button")->getComponent<rf::Button>()->click();
+  EXPECT_FALSE(gm.rateUs->activeSelf());
 
   gm.Win();
   gm.levelcompleteshow();  // at once: the 2 s delay is covered by the flow tests
