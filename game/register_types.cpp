@@ -17,7 +17,9 @@
 #include "drag/boundary_wall.h"
 #include "drag/change_cam_fov.h"
 #include "drag/follow_camera_zo.h"
+#include "drag/force_point_zo.h"
 #include "drag/nearest_joint_picker.h"
+#include "drag/nearest_soft_select.h"
 #include "drag/set_cam_position.h"
 #include "drag/shake_camera_zo.h"
 #include "hazards/props_woken.h"
@@ -50,6 +52,8 @@ void registerTypes() {
   rf::registerType<ovenscript>("ovenscript");
   rf::registerType<leverreference>("leverreference");
   rf::registerType<NearestJointPicker>("NearestJointPicker");
+  rf::registerType<NearestSoftSelect>("NearestSoftSelect");
+  rf::registerType<forcePointZo>("forcePointZo");
   rf::registerType<boundaryWall>("boundaryWall");
   rf::registerType<ChangeCamFOV>("ChangeCamFOV");
   rf::registerType<FollowCameraZo>("FollowCameraZo");

@@ -1,6 +1,7 @@
 #include "hazards/props_woken.h"
 
-// `script` joins the scene fields once the tint volume's code is in the build.
+#include "ragdoll/break_ragdoll_makeredd_zo.h"
+
 void ovenscript::reflect(rf::TypeBuilder<ovenscript>& t) {
-  t.field("light", &ovenscript::light).field("ovenSound", &ovenscript::ovenSound);
+  t.field("script", &ovenscript::script).field("light", &ovenscript::light).field("ovenSound", &ovenscript::ovenSound);
 }

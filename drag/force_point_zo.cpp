@@ -1,0 +1,217 @@
+#include "drag/force_point_zo.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/ui/rect_transform.h"
+#include "game/game_manager.h"
+#include "game/shop_manager.h"
+#include "game/utils.h"
+
+namespace {
+
+rf::GameObject* fingerIcon() {
+  GameManager* gm = GameManager::instance.get();
+  return gm ? gm->fingerIcon.get() : nullptr;
+}
+
+bool settingsShown() {
+  GameManager* gm = GameManager::instance.get();
+  return gm && gm->settingsWindow && gm->settingsWindow->activeInHierarchy();
+}
+
+void setActive(rf::GameObject* g, bool a) {
+  if (g) g->setActive(a);
+}
+
+// The particle picker is the soft-body facility's; only its registered field is read.
+std::optional<float> particleDistance(rf::Component& picker) {
+  const rf::TypeInfo* type = rf::typeOf(picker);
+  const rf::FieldInfo* field = type ? type->field("closestDistance") : nullptr;
+  if (!field) return std::nullopt;
+  const rf::Value v = field->get(picker);
+  if (auto d = std::get_if<double>(&v.v)) return static_cast<float>(*d);
+  return std::nullopt;
+}
+
+rf::Rigidbody* bodyOfCollider(rf::Transform* t) {
+  if (!t) return nullptr;
+  rf::Collider* c = t->gameObject()->getComponent<rf::Collider>();
+  return c ? c->attachedRigidbody() : nullptr;
+}
+
+bool isHand(const std::string& name) { return name == "hand.l" || name == "hand.r"; }
+
+bool hasCollider(rf::Transform* t) { return t && t->gameObject()->getComponent<rf::Collider>(); }
+
+}  // namespace
+
+void forcePointZo::start() {
+  if (setStandardValue) springForce = utils::springForce;
+  if (auto* line = gameObject()->getComponentInChildren<rf::LineRenderer>()) lineDrawer = line;
+  if (lineDrawer) lineDrawer->setEnabled(false);
+  setActive(fingerIcon(), false);
+  selectNearestJoint = gameObject()->getComponent<NearestJointPicker>();
+  selectNearestSoft = gameObject()->getComponent<NearestSoftSelect>();
+  if (!mainCamera) mainCamera = rf::Camera::main();
+  if (!mainCamera) rf::log::warn("forcePointZo on '{}': no mainCamera; touches cannot reach the world", name());
+  if (!selectNearestJoint) rf::log::warn("forcePointZo on '{}': no NearestJointPicker on the object", name());
+}
+
+rf::vec3 forcePointZo::pointerWorld(rf::vec2 px) const {
+  if (!mainCamera) return rf::vec3(0.0f);
+  return mainCamera->screenToWorldPoint(rf::vec3(px.x, px.y, cameraDistanceFromx));
+}
+
+void forcePointZo::update() {
+  const rf::vec2 pointer = rf::Input::mousePosition();
+  currentMousePosition = rf::vec3(pointer, 0.0f);
+  currentMousePositionWithRespToWorld = pointerWorld(pointer);
+  NearestJointPicker* picker = selectNearestJoint.get();
+
+  if (rf::Input::getMouseButtonDown(0) && !ShopManager::IsPointerOverUIObject()) {
+    startTouchPosition = pointer;
+    startPos = currentMousePositionWithRespToWorld;
+    if (picker) {
+      picker->nearest(startPos);
+      if (startTouchPosition.y > 0.1f * static_cast<float>(rf::Screen::height()) && !settingsShown() &&
+          softParticlePicker) {
+        const std::optional<float> soft = particleDistance(*softParticlePicker);
+        if (soft && picker->closestDistance > *soft) isSoftBodyPicked = true;
+      }
+    }
+  }
+
+  isPicked = rf::Input::getMouseButton(0);
+
+  if (rf::Input::getMouseButtonUp(0)) {
+    if (selectNearestSoft) selectNearestSoft->nearestParticleIndex = -1;
+    if (picker) picker->closestDistance = kReleasedDistance;
+    hideLineAndIcon();
+    const float released = noback ? 1.0f : kRelaxedPin;
+    if (!donegoback && puppet) puppet->pinWeight = released;
+    if (istheretwoBody && puppet1) puppet1->pinWeight = released;
+    if (picker) picker->choosenRagdoll = 0;
+    forceMagnitude = 0;
+    isSoftBodyPicked = false;
+  }
+
+  rf::GameObject* icon = fingerIcon();
+  if (icon && icon->activeInHierarchy())
+    if (auto* rect = icon->getComponent<rf::RectTransform>()) rect->setPosition(pointer);
+}
+
+void forcePointZo::fixedUpdate() {
+  if (!isPicked || ShopManager::IsPointerOverUIObject()) return;
+  NearestJointPicker* picker = selectNearestJoint.get();
+  if (!picker) return;
+  if (picker->closestCollider && picker->closestDistance < distanceAllowedForLine)
+    applyforceToDoll(picker->closestCollider->transform().position());
+  setPinWeights();
+}
+
+void forcePointZo::setPinWeights() {
+  const float chosen = selectNearestJoint->choosenRagdoll;
+  const float limp = noback ? 1.0f : kLimpPin;
+  const float relaxed = noback ? 1.0f : kRelaxedPin;
+  if (!istheretwoBody) {
+    if (chosen != 0 && puppet) {
+      puppet->mappingWeight = 1;
+      puppet->pinWeight = kLimpPin;  // a single figure always goes limp, noback or not
+    }
+    return;
+  }
+  if (chosen == 1) {
+    if (puppet) puppet->mappingWeight = 1, puppet->pinWeight = limp;
+    if (puppet1) puppet1->pinWeight = relaxed;
+  } else if (chosen == 2) {
+    if (puppet) puppet->pinWeight = relaxed;
+    if (puppet1) puppet1->pinWeight = limp;
+  }
+}
+
+void forcePointZo::applyforceToDoll(rf::vec3 nearestcolliderPos) {
+  NearestJointPicker* picker = selectNearestJoint.get();
+  if (!picker) return;
+  const rf::vec3 d = currentMousePositionWithRespToWorld - nearestcolliderPos;
+  const float length = rf::math::magnitude(d);
+  const rf::vec3 u = length > rf::kNormalizeEpsilon ? d / length : rf::vec3(0.0f);
+  forceMagnitude = length * springForce;
+
+  rf::Rigidbody* body = picker->closestBody.get();
+  if (!body) return;
+  rf::vec3 damping = body->velocity() * dampingFactor;
+
+  showLineAndIcon();
+  if (lineDrawer) {
+    lineDrawer->setPosition(0, nearestcolliderPos);
+    lineDrawer->setPosition(1, currentMousePositionWithRespToWorld);
+  }
+
+  rf::Rigidbody* target = body;
+  rf::vec3 force;
+  rf::Collider* picked = picker->closestCollider.get();
+  if (picked && isHand(picked->gameObject()->name())) {
+    // A hand alone is light: pull the arm up the chain instead.
+    rf::Transform* parent = picked->transform().parent();
+    if (!hasCollider(parent)) {
+      target = picked->attachedRigidbody();
+      damping = rf::math::normalizeSafe(damping) * std::min(rf::math::magnitude(damping), forceMagnitude);
+    } else {
+      rf::Rigidbody* upper = bodyOfCollider(parent->parent());
+      target = upper ? upper : bodyOfCollider(parent);
+    }
+    force = (u * forceMagnitude - damping) * 1.1f;
+  } else {
+    force = u * forceMagnitude - damping;
+  }
+  if (!target) return;
+  target->addForce(force * rf::Time::fixedDeltaTime() * 1000.0f, rf::ForceMode::Force);
+}
+
+void forcePointZo::showLineAndIcon() {
+  if (lineDrawer && lineDrawer->enabled()) return;
+  if (lineDrawer) lineDrawer->setEnabled(true);
+  setActive(fingerIcon(), true);
+}
+
+void forcePointZo::hideLineAndIcon() {
+  if (lineDrawer) lineDrawer->setEnabled(false);
+  setActive(fingerIcon(), false);
+}
+
+void forcePointZo::reflect(rf::TypeBuilder<forcePointZo>& t) {
+  t.field("setStandardValue", &forcePointZo::setStandardValue)
+      .field("startPos", &forcePointZo::startPos)
+      .field("selectNearestJoint", &forcePointZo::selectNearestJoint)
+      .field("selectNearestSoft", &forcePointZo::selectNearestSoft)
+      .field("springForce", &forcePointZo::springForce)
+      .field("mainCamera", &forcePointZo::mainCamera)
+      .field("forceMagnitude", &forcePointZo::forceMagnitude)
+      .field("dampingFactor", &forcePointZo::dampingFactor)
+      .field("startTouchPosition", &forcePointZo::startTouchPosition)
+      .field("currentMousePosition", &forcePointZo::currentMousePosition)
+      .field("currentMousePositionWithRespToWorld", &forcePointZo::currentMousePositionWithRespToWorld)
+      .field("lineDrawer", &forcePointZo::lineDrawer)
+      .field("puppet", &forcePointZo::puppet)
+      .field("puppet1", &forcePointZo::puppet1)
+      .field("isSoftBodyPicked", &forcePointZo::isSoftBodyPicked)
+      .field("cameraDistanceFromx", &forcePointZo::cameraDistanceFromx)
+      .field("istheretwoBody", &forcePointZo::istheretwoBody)
+      .field("softParticlePicker", &forcePointZo::softParticlePicker)
+      .field("distanceAllowedForLine", &forcePointZo::distanceAllowedForLine)
+      .field("IsPicked", &forcePointZo::IsPicked)
+      .field("isPicked", &forcePointZo::isPicked)
+      .field("noback", &forcePointZo::noback)
+      .field("donegoback", &forcePointZo::donegoback)
+      .method("applyforceToDoll", &forcePointZo::applyforceToDoll)
+      .method("PickUpSoft", &forcePointZo::PickUpSoft)
+      .method("dropSoft", &forcePointZo::dropSoft);
+}

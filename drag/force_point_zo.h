@@ -1,0 +1,83 @@
+#pragma once
+// forcePointZo: the player's hand. A touch start picks the nearest figure part
+// (NearestJointPicker on the same object); while the finger stays down each physics
+// step pulls the part toward the finger with a damped spring, draws a line from the
+// part to the finger, shows the finger icon, and makes the grabbed figure limp through
+// its puppet's pin weight. Release restores the pin weights and forgets the pick.
+//
+// Frame: the pointer is placed cameraDistanceFromx units in front of mainCamera.
+// Touches that start over an interface element pick nothing. Release sets the picker's
+// closestDistance to the largest finite float, so nothing is pulled until the next pick.
+//
+// Physics step, while held and not over the interface: if the pick is closer than
+// distanceAllowedForLine, applyforceToDoll(part position); then the pin weights:
+//   one figure, a figure part picked:  puppet mapping 1, pin 0.01
+//   two figures, figure 1:             puppet mapping 1, pin 0.01; puppet1 pin 0.55
+//   two figures, figure 2:             puppet pin 0.55; puppet1 pin 0.01
+// (noback writes 1 in place of 0.01 and 0.55 in the two-figure rows). Release: 0.55, or
+// 1 with noback; donegoback leaves the first figure as the drag left it.
+//
+// Spring step, P the finger's world point, J the part's: d = P - J, u = d / |d| (zero
+// below 0.00001), forceMagnitude = |d| x springForce, D = the part body's velocity x
+// dampingFactor; F = u x forceMagnitude - D, applied as F x step x 1000 (a continuous
+// force) to the part's body. Hands ("hand.l", "hand.r") pass the pull up the arm with
+// 1.1 x F: to the grandparent's body when the parent and grandparent carry colliders,
+// else to the parent's; without a parent collider, to the hand's own body with D no
+// longer than forceMagnitude.
+#include "drag/nearest_joint_picker.h"
+#include "drag/nearest_soft_select.h"
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/reflect.h"
+#include "engine/puppet/puppet.h"
+#include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
+
+class forcePointZo : public rf::Behaviour {
+ public:
+  static constexpr float kReleasedDistance = 3.4028235e38f;  // the largest finite float
+  static constexpr float kLimpPin = 0.01f;
+  static constexpr float kRelaxedPin = 0.55f;
+
+  bool setStandardValue = true;
+  rf::vec3 startPos{0.0f};                    // world point of the last touch start
+  rf::Ref<NearestJointPicker> selectNearestJoint;
+  rf::Ref<NearestSoftSelect> selectNearestSoft;
+  float springForce = 1000000;                // force per world unit; 30 with setStandardValue
+  rf::Ref<rf::Camera> mainCamera;
+  float forceMagnitude = 0;
+  float dampingFactor = 1;
+  rf::vec2 startTouchPosition{0.0f};          // pixels
+  rf::vec3 currentMousePosition{0.0f};        // pixels
+  rf::vec3 currentMousePositionWithRespToWorld{0.0f};
+  rf::Ref<rf::LineRenderer> lineDrawer;
+  rf::Ref<rf::Puppet> puppet;
+  rf::Ref<rf::Puppet> puppet1;
+  bool isSoftBodyPicked = false;
+  float cameraDistanceFromx = 10;             // world units in front of the camera
+  bool istheretwoBody = false;
+  // The soft-body facility's particle picker; its registered "closestDistance" (the
+  // squared ray distance of the particle hit at touch start) is compared with the pick.
+  rf::Ref<rf::Component> softParticlePicker;
+  float distanceAllowedForLine = 5;           // world units
+  bool IsPicked = false;                      // read by the figure's animation switch
+  bool isPicked = false;                      // the primary pointer is held
+  bool noback = false;
+  bool donegoback = false;
+
+  void start() override;
+  void update() override;
+  void fixedUpdate() override;
+
+  void applyforceToDoll(rf::vec3 nearestcolliderPos);
+  void PickUpSoft() { isSoftBodyPicked = true; }
+  void dropSoft() { isSoftBodyPicked = false; }
+
+  static void reflect(rf::TypeBuilder<forcePointZo>& t);
+
+ private:
+  rf::vec3 pointerWorld(rf::vec2 screenPx) const;
+  void setPinWeights();
+  void showLineAndIcon();
+  void hideLineAndIcon();
+};
