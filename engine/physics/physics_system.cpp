@@ -88,6 +88,7 @@ void PhysicsSystem::addBody(Rigidbody* rb) {
 }
 void PhysicsSystem::removeBody(Rigidbody* rb) {
   bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end());
+  bodiesUnsorted_ = true;  // children may name it as their parent body
 }
 void PhysicsSystem::addCollider(Collider* c) {
   if (std::find(colliders_.begin(), colliders_.end(), c) == colliders_.end()) colliders_.push_back(c);
@@ -115,10 +116,20 @@ void PhysicsSystem::rebindColliders(GameObject* root) {
     if (c->id_ && (c->gameObject() == root || c->transform().isChildOf(&root->transform()))) c->bind();
 }
 
+static bool unitScaleChain(const Transform& t) {
+  for (const Transform* p = &t; p; p = p->parent())
+    if (p->localScale() != vec3(1.0f)) return false;
+  return true;
+}
+
 void PhysicsSystem::sortBodies() {
   for (Rigidbody* rb : bodies_) {
     rb->depth_ = depthOf(rb->transform());
     rb->seenParent_ = rb->transform().parent();
+    rb->unitScale_ = unitScaleChain(rb->transform());
+    rb->parentBody_ = nullptr;
+    if (Transform* p = rb->transform().parent())
+      if (auto* prb = p->gameObject()->getComponent<Rigidbody>(); prb && prb->handle()) rb->parentBody_ = prb;
   }
   std::stable_sort(bodies_.begin(), bodies_.end(),
                    [](const Rigidbody* a, const Rigidbody* b) { return a->depth_ < b->depth_; });
@@ -127,11 +138,20 @@ void PhysicsSystem::sortBodies() {
 
 void PhysicsSystem::fixedStep(float) {
   PROFILE_SCOPE("physics");
-  syncIn();
-  world_.step();
+  {
+    PROFILE_SCOPE("physics sync in");
+    syncIn();
+  }
+  {
+    PROFILE_SCOPE("physics step");
+    world_.step();
+  }
   contactCursor_ = 0;
   triggerCursor_ = 0;
-  syncOut();
+  {
+    PROFILE_SCOPE("physics sync out");
+    syncOut();
+  }
   deliver();
 }
 
@@ -143,14 +163,15 @@ void PhysicsSystem::syncIn() {
     if (stale) {
       j->release();
       j->tryCreate();
-    } else if (!(j->limits().linear == j->appliedLimits_.linear) || !(j->limits().angular == j->appliedLimits_.angular) ||
-               j->limits().linearLimit != j->appliedLimits_.linearLimit ||
-               j->limits().lowAngularXLimit != j->appliedLimits_.lowAngularXLimit ||
-               j->limits().highAngularXLimit != j->appliedLimits_.highAngularXLimit ||
-               j->limits().angularYLimit != j->appliedLimits_.angularYLimit ||
-               j->limits().angularZLimit != j->appliedLimits_.angularZLimit) {
-      j->applyLimits();
+      continue;
     }
+    // Limits written through reflection take effect here.
+    JointLimits l = j->limits();
+    const JointLimits& a = j->appliedLimits_;
+    if (l.linear != a.linear || l.angular != a.angular || l.linearLimit != a.linearLimit ||
+        l.lowAngularXLimit != a.lowAngularXLimit || l.highAngularXLimit != a.highAngularXLimit ||
+        l.angularYLimit != a.angularYLimit || l.angularZLimit != a.angularZLimit)
+      j->applyLimits();
   }
 
   for (Rigidbody* rb : bodies_)
@@ -162,6 +183,7 @@ void PhysicsSystem::syncIn() {
     rb->applySettings();
     uint64_t v = rb->transform().version();
     rb->movedByUser_ = v != rb->seenVersion_;
+    if (rb->movedByUser_) rb->unitScale_ = unitScaleChain(rb->transform());
     if (rb->pendingMove_) {
       world_.moveKinematic(rb->id_, Pose{rb->movePosition_, rb->moveRotation_});
     } else if (rb->movedByUser_) {
@@ -216,12 +238,26 @@ void PhysicsSystem::syncIn() {
 }
 
 void PhysicsSystem::syncOut() {
+  // Parents come first, so a child's parent pose is known here without
+  // walking the hierarchy (when nothing on the way is scaled).
   for (Rigidbody* rb : bodies_) {
     if (!rb->id_) continue;
+    rb->pose_ = world_.bodyPose(rb->id_);
     if (rb->isKinematic_ && !rb->pendingMove_) continue;
     rb->pendingMove_ = false;
-    Pose p = world_.bodyPose(rb->id_);
-    rb->transform().setPositionAndRotation(p.position, p.rotation);
+    const Pose& p = rb->pose_;
+    Transform& t = rb->transform();
+    Rigidbody* parent = rb->parentBody_;
+    if (!t.parent()) {
+      t.setLocalPosition(p.position);
+      t.setLocalRotation(p.rotation);
+    } else if (parent && parent->id_ && rb->unitScale_ && parent->depth_ < rb->depth_) {
+      quat inv = glm::inverse(parent->pose_.rotation);
+      t.setLocalPosition(inv * (p.position - parent->pose_.position));
+      t.setLocalRotation(inv * p.rotation);
+    } else {
+      t.setPositionAndRotation(p.position, p.rotation);
+    }
   }
   for (Rigidbody* rb : bodies_) rb->seenVersion_ = rb->transform().version();
   for (Collider* c : colliders_)

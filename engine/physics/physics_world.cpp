@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/profile.h"
 #include "engine/physics/internal/bullet_world.h"
 
 namespace rf {
@@ -1884,11 +1885,20 @@ void PhysicsWorld::step() {
   Impl& w = *impl_;
   w.contactEvents.clear();
   w.triggerEvents.clear();
-  w.preStep();
+  {
+    PROFILE_SCOPE("physics pre");
+    w.preStep();
+  }
   w.stepping = true;
-  w.world->stepSimulation(w.config.fixedDeltaTime, 0, w.config.fixedDeltaTime);
+  {
+    PROFILE_SCOPE("physics bullet");
+    w.world->stepSimulation(w.config.fixedDeltaTime, 0, w.config.fixedDeltaTime);
+  }
   w.stepping = false;
-  w.postStep();
+  {
+    PROFILE_SCOPE("physics post");
+    w.postStep();
+  }
 }
 
 std::span<const ContactEvent> PhysicsWorld::contactEvents() const { return impl_->contactEvents; }

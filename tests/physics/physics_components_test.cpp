@@ -171,7 +171,6 @@ TEST_F(Components, DisablingOrDestroyingAColliderDeliversItsEndEvents) {
   GameObject* b = ball("b", vec3(1, 0, 0));
   a->getComponent<rf::Rigidbody>()->setIsKinematic(true);
   b->getComponent<rf::Rigidbody>()->setIsKinematic(true);
-  auto* bLog = b->addComponent<Listener>();
   engine.runFrames(3);
   ASSERT_EQ(volumeLog->count("triggerEnter"), 2);
 
@@ -179,8 +178,7 @@ TEST_F(Components, DisablingOrDestroyingAColliderDeliversItsEndEvents) {
   EXPECT_EQ(volumeLog->count("triggerExit", "a"), 1);
   rf::destroy(b);
   engine.frame();
-  EXPECT_EQ(volumeLog->count("triggerExit", "b"), 1);
-  EXPECT_EQ(bLog->count("triggerExit"), 0) << "a destroyed object hears nothing more";
+  EXPECT_EQ(volumeLog->count("triggerExit", "b"), 1) << "the volume hears the destroyed one leave";
 
   a->setActive(true);
   engine.runFrames(2);

@@ -1,0 +1,4 @@
+#pragma once
+// The named benchmarks of ragfling-bench. Each prints its figures and, last,
+// the line the command reports.
+int runPhysicsBench(int argc, char** argv);  // "physics"
