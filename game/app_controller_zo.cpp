@@ -2,7 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
-#include "engine/core/reflect.h"
+#include "engine/physics/collider.h"
 
 float AppController_Zo::getMWidth(float w) { return w * 100 / kReferenceWidth / 100 * static_cast<float>(rf::Screen::width()); }
 float AppController_Zo::getMHeight(float h) { return h * 100 / kReferenceHeight / 100 * static_cast<float>(rf::Screen::height()); }
@@ -25,9 +25,5 @@ void AppController_Zo::ButtonsOff(const std::vector<rf::GameObject*>& objects, b
 void AppController_Zo::CollidersOff(const std::vector<rf::GameObject*>& objects, bool v) {
   for (rf::GameObject* o : objects)
     if (o)
-      for (const auto& c : o->components())
-        if (const rf::TypeInfo* t = rf::typeOf(*c); t && t->name.ends_with("Collider")) {
-          c->setEnabled(v);
-          break;
-        }
+      if (auto* c = o->getComponent<rf::Collider>()) c->setEnabled(v);
 }

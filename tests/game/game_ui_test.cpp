@@ -13,6 +13,7 @@
 #include "engine/platform/progression_analytics.h"
 #include "engine/render/mesh_exploder.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/physics/colliders.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -279,6 +280,16 @@ TEST_F(GameUiTest, ReferenceLayoutConversions) {
   EXPECT_FLOAT_EQ(AppController_Zo::getRWidth(960), 640);
   rf::Screen::setSize(0, 0);
   EXPECT_EQ(AppController_Zo::getRWidth(960), 0) << "no screen yet: no division by zero";
+
+  auto* a = rf::GameObject::create("a");
+  auto* b = rf::GameObject::create("b");
+  auto* box = b->addComponent<rf::BoxCollider>();
+  AppController_Zo::ButtonsOff({a, nullptr}, false);
+  AppController_Zo::CollidersOff({a, b}, false);
+  EXPECT_FALSE(a->activeSelf());
+  EXPECT_FALSE(box->enabled());
+  AppController_Zo::CollidersOff({b}, true);
+  EXPECT_TRUE(box->enabled());
 }
 
 TEST_F(GameUiTest, ShopToggleAndKeys) {
