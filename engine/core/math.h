@@ -14,7 +14,7 @@ using glm::quat;
 using glm::vec2;
 using glm::vec3;
 using glm::vec4;
-using Color = glm::vec4;  // linear RGBA, 0..1
+using Color = glm::vec4;  // RGBA 0..1 as authored (display/sRGB); the renderer linearises for lighting
 
 inline constexpr float kNormalizeEpsilon = 0.00001f;
 inline constexpr float kDeg2Rad = 0.01745329251994329577f;
