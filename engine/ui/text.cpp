@@ -40,17 +40,12 @@ void Text::draw(const UiDrawArgs& args) {
   if (a <= 0.0f) return;
 
   const ui_detail::TextStyle st = styleFor(*this, args.pixelsPerUnit.y, args.rect.width);
-  Key k;
-  k.text = text;
-  k.pixelSize = st.pixelSize;
-  k.outlinePx = st.outlinePx;
-  k.wrapPx = st.wrapWidthPx;
-  k.column = st.column;
-  k.bold = st.bold;
-  k.shadowPx = st.shadowPx;
-  k.color = st.color;
-  k.outlineColor = st.outlineColor;
-  k.shadowColor = st.shadowColor;
+  // Compared field by field first: building a key copies the string, which a steady
+  // label must not do every frame.
+  const bool same = key_.text == text && key_.pixelSize == st.pixelSize && key_.outlinePx == st.outlinePx &&
+                    key_.wrapPx == st.wrapWidthPx && key_.column == st.column && key_.bold == st.bold &&
+                    key_.shadowPx == st.shadowPx && key_.color == st.color &&
+                    key_.outlineColor == st.outlineColor && key_.shadowColor == st.shadowColor;
 
   // Texture ids belong to the renderer that made them.
   Renderer& r = Renderer::current();
@@ -58,9 +53,20 @@ void Text::draw(const UiDrawArgs& args) {
     texture_ = 0;
     renderer_ = &r;
   }
-  if (!texture_ || !(k == key_)) {
+  if (!texture_ || !same) {
     ui_detail::RasterText img;
     if (!ui_detail::rasterizeText(text, st, img)) return;
+    Key k;
+    k.text = text;
+    k.pixelSize = st.pixelSize;
+    k.outlinePx = st.outlinePx;
+    k.wrapPx = st.wrapWidthPx;
+    k.column = st.column;
+    k.bold = st.bold;
+    k.shadowPx = st.shadowPx;
+    k.color = st.color;
+    k.outlineColor = st.outlineColor;
+    k.shadowColor = st.shadowColor;
     if (texture_)
       updateTexture(texture_, img.width, img.height, img.rgba.data());
     else

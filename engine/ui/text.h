@@ -51,7 +51,6 @@ class Text : public Graphic {
     bool bold = false;
     glm::ivec2 shadowPx{0};
     Color color{0}, outlineColor{0}, shadowColor{0};
-    bool operator==(const Key&) const = default;
   };
   TextureId texture_ = 0;
   const void* renderer_ = nullptr;
