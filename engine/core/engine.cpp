@@ -56,6 +56,7 @@ Engine::~Engine() {
   for (auto& r : impl_->routines)
     if (r->root) r->root.destroy();
   impl_->routines.clear();
+  newSystems_.clear();
   systems_.clear();
   g_current = previous_;
 }
@@ -69,7 +70,14 @@ Engine* Engine::currentOrNull() { return g_current; }
 void Engine::setClock(std::unique_ptr<Clock> clock) { clock_ = std::move(clock); }
 
 void Engine::addSystem(std::unique_ptr<System> s) {
-  systems_.push_back(std::move(s));
+  newSystems_.push_back(std::move(s));
+  if (walkingSystems_ == 0) mergeNewSystems();
+}
+
+void Engine::mergeNewSystems() {
+  if (newSystems_.empty()) return;
+  for (auto& s : newSystems_) systems_.push_back(std::move(s));
+  newSystems_.clear();
   std::stable_sort(systems_.begin(), systems_.end(), [](auto& a, auto& b) { return a->order() < b->order(); });
 }
 
@@ -115,7 +123,7 @@ void Engine::frame() {
 
   {
     PROFILE_SCOPE("input");
-    for (auto& s : systems_) s->beginFrame();
+    eachSystem([](System& s) { s.beginFrame(); });
   }
   scenes_->processPending();
   runStarts();
@@ -129,21 +137,22 @@ void Engine::frame() {
   }
   {
     PROFILE_SCOPE("animation");
-    for (auto& s : systems_) s->afterUpdate(time_.deltaTime);
+    eachSystem([&](System& s) { s.afterUpdate(time_.deltaTime); });
     for (size_t i = 0; i < components_.size(); ++i)
       if (Component* c = components_[i]; c && c->live_ && c->started_) c->lateUpdate();
   }
   {
     PROFILE_SCOPE("render");
-    for (auto& s : systems_) s->render();
+    eachSystem([](System& s) { s.render(); });
     for (size_t i = 0; i < components_.size(); ++i)
       if (Component* c = components_[i]; c && c->live_) c->onGUI();
-    for (auto& s : systems_) s->present();
+    eachSystem([](System& s) { s.present(); });
   }
   resumeRoutines(WaitKind::EndOfFrame);
   processDestroys();
   compact();
-  for (auto& s : systems_) s->endFrame();
+  eachSystem([](System& s) { s.endFrame(); });
+  mergeNewSystems();
 }
 
 void Engine::runFrames(int n) {
@@ -180,7 +189,7 @@ void Engine::fixedSteps() {
     impl_->fixedStepCount++;
     for (size_t i = 0; i < components_.size(); ++i)
       if (Component* c = components_[i]; c && c->live_ && c->started_) c->fixedUpdate();
-    for (auto& s : systems_) s->fixedStep(time_.fixedDeltaTime);
+    eachSystem([&](System& s) { s.fixedStep(time_.fixedDeltaTime); });
     resumeRoutines(WaitKind::FixedStep);
     time_.inFixedStep = false;
   }

@@ -53,8 +53,7 @@ class Engine {
   void setHeadless(bool h) { headless_ = h; }
 
   template <class T> T& system() {
-    for (auto& s : systems_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+    if (T* t = findSystem<T>()) return *t;
     auto s = std::make_unique<T>();
     T& ref = *s;
     addSystem(std::move(s));
@@ -63,8 +62,11 @@ class Engine {
   template <class T> T* findSystem() const {
     for (auto& s : systems_)
       if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    for (auto& s : newSystems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
     return nullptr;
   }
+  // A system added while the frame walks the systems joins at the end of the frame.
   void addSystem(std::unique_ptr<System> s);
   const std::vector<std::unique_ptr<System>>& systems() const { return systems_; }
 
@@ -109,10 +111,18 @@ class Engine {
   void destroyNow(GameObject* g);
   void destroyNow(Component* c);
   void compact();
+  void mergeNewSystems();
+  template <class F> void eachSystem(F&& f) {
+    ++walkingSystems_;
+    for (size_t i = 0; i < systems_.size(); ++i) f(*systems_[i]);
+    --walkingSystems_;
+  }
 
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<SceneManager> scenes_;
   std::vector<std::unique_ptr<System>> systems_;
+  std::vector<std::unique_ptr<System>> newSystems_;
+  int walkingSystems_ = 0;
   std::vector<Component*> components_;
   std::vector<Ref<Component>> startQueue_;
   TimeState time_;

@@ -135,13 +135,13 @@ bool SceneManager::build(const std::string& name) {
     if (onLoadFailed) onLoadFailed(name, lastError_);
     return false;
   }
-  for (auto& s : e.systems()) s->sceneUnloading();
+  for (size_t i = 0; i < e.systems().size(); ++i) e.systems()[i]->sceneUnloading();
   unloadAll();
   Scene* raw = scene.get();
   scenes_.push_back(std::move(scene));
   active_ = raw;
   e.releaseLifecycle(raw->rootObjects());
-  for (auto& s : e.systems()) s->sceneLoaded();
+  for (size_t i = 0; i < e.systems().size(); ++i) e.systems()[i]->sceneLoaded();
   log::info("scene loaded: {}", name);
   if (onLoaded) onLoaded(name);
   return true;
