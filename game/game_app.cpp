@@ -5,6 +5,7 @@
 #include "engine/core/scene.h"
 #include "engine/io/file_error.h"
 #include "engine/io/scene_list.h"
+#include "game/game_manager.h"
 #include "game/register_types.h"
 
 namespace game {
@@ -22,7 +23,10 @@ rf::AppHooks appHooks() {
     return true;
   };
   h.isLevelScene = [](const std::string& name) { return name.rfind("level", 0) == 0; };
-  h.levelWon = [] { return false; };
+  h.levelWon = [] { return GameManager::instance && GameManager::instance->isWin; };
+  h.skipLevel = [] {
+    if (GameManager::instance) GameManager::instance->advanceLevel();
+  };
   return h;
 }
 
