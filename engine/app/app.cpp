@@ -146,7 +146,8 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
       Renderer::setCurrent(nullptr);
       return 2;
     }
-    if (!engine.scenes().loadNow(engine.scenes().sceneList().front())) {
+    const std::string first = opt.scene.empty() ? engine.scenes().sceneList().front() : opt.scene;
+    if (!engine.scenes().loadNow(first)) {
       std::cerr << engine.scenes().lastError() << std::endl;
       Renderer::setCurrent(nullptr);
       return 2;

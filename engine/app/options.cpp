@@ -22,6 +22,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o) {
   std::string window;
   app.add_option("--window", window, "window size WxH (default 540x960)");
   app.add_flag("--offline", o.offline, "act as if the device had no network");
+  app.add_option("--scene", o.scene, "start in this scene (a name under assets/scenes) instead of the splash");
   app.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
   try {

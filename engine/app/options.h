@@ -20,6 +20,7 @@ struct RunOptions {
   int width = 540, height = 960;
   bool offline = false;
   std::string logLevel = "info";
+  std::string scene;        // start in this scene instead of build index 0
 };
 
 // Parses argv. Returns an exit code when the program should stop at once (--help: 0,
