@@ -13,6 +13,7 @@
 #include "engine/physics/colliders.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/puppet/puppet_types.h"
 #include "game/game_manager.h"
 #include "game/register_types.h"
 
@@ -25,6 +26,7 @@ class DragFixture : public ::testing::Test {
   DragFixture() {
     rf::registerEngineTypes();
     rf::registerPhysicsTypes();
+    rf::registerPuppetTypes();  // until the engine's own list carries it
     game::registerTypes();
     rf::Screen::setSize(1080, 2340);
   }
