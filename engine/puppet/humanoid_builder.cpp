@@ -50,7 +50,10 @@ void addCollider(GameObject* g, const RigBone& b) {
 void addJoint(GameObject* g, const RigBone& b, Rigidbody* parent) {
   auto* j = g->addComponent<ConfigurableJoint>();
   j->setConnectedBody(parent);
-  j->setAxis(b.joint.axis);
+  // The joint's angular x range holds the turn of the connected body relative to this
+  // one (checked by the figure tests); the rig gives this body's turn relative to its
+  // parent, so the axis is handed over reversed. y and z are symmetric: unaffected.
+  j->setAxis(-b.joint.axis);
   j->setSecondaryAxis(b.joint.secondaryAxis);
   j->setXMotion(JointMotion::Locked);
   j->setYMotion(JointMotion::Locked);
