@@ -13,6 +13,28 @@
 #include "game/test_panels.h"
 #include "game/tutorial.h"
 
+// Ragdoll rig and reactions.
+#include "hazards/getglass.h"
+#include "hazards/stapler_anim.h"
+#include "ragdoll/break_ragdoll.h"
+#include "ragdoll/break_ragdoll_makeredd_zo.h"
+#include "ragdoll/copy_pose_odin.h"
+#include "ragdoll/enable_body.h"
+#include "ragdoll/enemytag.h"
+#include "ragdoll/head_collision_break.h"
+#include "ragdoll/ignor_collisions.h"
+#include "ragdoll/populate_rig_manager.h"
+#include "ragdoll/ragdoll_anim_manager.h"
+#include "ragdoll/ragdoll_components.h"
+#include "ragdoll/ragdoll_controller.h"
+#include "ragdoll/ragdoll_follow.h"
+#include "ragdoll/ragdoll_follow_xy.h"
+#include "ragdoll/ragdoll_follow_y.h"
+#include "ragdoll/ragdoll_ref.h"
+#include "ragdoll/trigger_exitt.h"
+#include "ragdoll/two_ragdoll_controller.h"
+// End of ragdoll rig and reactions.
+
 // Touch drag and camera.
 #include "drag/boundary_wall.h"
 #include "drag/change_cam_fov.h"
@@ -45,6 +67,28 @@ void registerTypes() {
   rf::registerType<GamePlayTest_Zo>("GamePlayTest_Zo");
   rf::registerType<DesktopKeys>("DesktopKeys");
   rf::registerType<ActiveSwitch>("ActiveSwitch");
+
+  // Ragdoll rig and reactions, and the prop holders the break reaction reads.
+  rf::registerType<RagdollRef>("RagdollRef");
+  rf::registerType<RagdollComponents>("RagdollComponents");
+  rf::registerType<PopulateRigManager>("PopulateRigManager");
+  rf::registerType<CopyPoseOdin>("CopyPoseOdin");
+  rf::registerType<RagdollController>("RagdollController");
+  rf::registerType<ragdollAnimManager>("ragdollAnimManager");
+  rf::registerType<ragdollFollow>("ragdollFollow");
+  rf::registerType<ragdollFollowXy>("ragdollFollowXy");
+  rf::registerType<RagdollFollowY>("RagdollFollowY");
+  rf::registerType<staplerAnim>("staplerAnim");
+  rf::registerType<getglass>("getglass");
+  rf::registerType<headCollisionBreak>("headCollisionBreak");
+  rf::registerType<twoRagdollController>("twoRagdollController");
+  rf::registerType<BreakRagdoll>("BreakRagdoll");
+  rf::registerType<BreakRagdollmakereddZo>("BreakRagdollmakereddZo");
+  rf::registerType<triggerExitt>("triggerExitt");
+  rf::registerType<enemytag>("enemytag");
+  rf::registerType<Enable_Body>("Enable_Body");
+  rf::registerType<IgnorCollisions>("IgnorCollisions");
+  // End of ragdoll rig and reactions.
 
   // Touch drag and camera, and the props a touch wakes.
   rf::registerType<bladeonsound>("bladeonsound");

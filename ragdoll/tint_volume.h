@@ -18,8 +18,9 @@
 #include "engine/core/reflect.h"
 #include "engine/core/routine.h"
 
+#include "engine/puppet/puppet.h"
+
 namespace rf {
-class Puppet;
 struct Material;
 }  // namespace rf
 class headCollisionBreak;

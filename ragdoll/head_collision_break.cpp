@@ -1,0 +1,138 @@
+#include "ragdoll/head_collision_break.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_assets.h"
+#include "game/game_manager.h"
+#include "hazards/getglass.h"
+#include "hazards/stapler_anim.h"
+
+namespace {
+
+// The humanoid rig's arm chains (muscle order: 9 upperarm.l, 10 forearm.l, 11 hand.l,
+// 13 forearm.r, 14 hand.r).
+constexpr int kUpperArmL = 9, kForeArmL = 10, kHandL = 11, kForeArmR = 13, kHandR = 14;
+constexpr float kBrokenPinPow = 8;
+
+}  // namespace
+
+void headCollisionBreak::reflect(rf::TypeBuilder<headCollisionBreak>& t) {
+  t.field("limbJoints", &headCollisionBreak::limbJoints)
+      .field("impactThresholdOnground", &headCollisionBreak::impactThresholdOnground)
+      .field("hasHitGround", &headCollisionBreak::hasHitGround)
+      .field("muscleLink", &headCollisionBreak::muscleLink)
+      .field("ragdollRef", &headCollisionBreak::ragdollRef)
+      .field("greyMaterial", &headCollisionBreak::greyMaterial)
+      .field("skinRenderer", &headCollisionBreak::skinRenderer)
+      .field("isColorChanged", &headCollisionBreak::isColorChanged)
+      .field("puppet", &headCollisionBreak::puppet)
+      .method("explode", &headCollisionBreak::explode);
+}
+
+void headCollisionBreak::start() { findParts(); }
+
+void headCollisionBreak::findParts() {
+  if (!ragdollRef) ragdollRef = gameObject()->getComponentInParent<RagdollRef>();
+  if (!puppet) puppet = gameObject()->getComponentInParent<rf::Puppet>();
+  if (!muscleLink) muscleLink = gameObject()->getComponent<rf::MuscleRelay>();
+  if (!skinRenderer) skinRenderer = gameObject()->getComponentInParent<rf::FigureLook>();
+}
+
+void headCollisionBreak::explode() {
+  breakSequence();
+  winIfAlone();
+}
+
+void headCollisionBreak::winIfAlone() {
+  GameManager* gm = GameManager::Instance();
+  if (gm && ragdollRef && ragdollRef->numberofRagdoll == 1) gm->Win();
+}
+
+void headCollisionBreak::breakSequence() {
+  findParts();  // a hazard may break us before our first frame
+  // B1
+  if (ragdollRef) ragdollRef->isbreakerOnly = true;
+  hasHitGround = true;
+
+  if (puppet) {
+    // B2, B3. A limb without a relay (or not in this puppet) severs nothing of its own;
+    // the rest of the sequence still frees and greys the figure.
+    const int index = muscleLink ? muscleLink->index() : -1;
+    if (index >= 0 && index < puppet->muscleCount()) {
+      puppet->disconnectMuscleRecursive(index, rf::DisconnectMode::Sever, false);
+      auto also = [&](int i, rf::DisconnectMode mode) {
+        if (i < puppet->muscleCount()) puppet->disconnectMuscleRecursive(i, mode, false);
+      };
+      if (index == kUpperArmL) {
+        also(kForeArmL, rf::DisconnectMode::Explode);
+        also(kHandL, rf::DisconnectMode::Sever);
+      } else if (index == kForeArmL) {
+        also(kHandL, rf::DisconnectMode::Sever);
+      } else if (index == kForeArmR) {
+        also(kHandR, rf::DisconnectMode::Sever);
+      }
+    }
+    // B4
+    puppet->pinPow = kBrokenPinPow;
+    puppet->fixTargetTransforms = false;
+    // B5
+    limbJoints.clear();
+    for (rf::ConfigurableJoint* j : puppet->gameObject()->getComponentsInChildren<rf::ConfigurableJoint>()) {
+      limbJoints.emplace_back(j);
+      j->setXMotion(rf::JointMotion::Free);
+      j->setYMotion(rf::JointMotion::Free);
+      j->setZMotion(rf::JointMotion::Free);
+    }
+  }
+  // B6
+  greySkin();
+}
+
+void headCollisionBreak::greySkin() {
+  if (!skinRenderer) return;
+  if (greyMaterial.empty()) {
+    skinRenderer->setBroken();
+    return;
+  }
+  // Only a few materials per figure: a small linear list of slots is plenty.
+  std::vector<const rf::Material*> slots;
+  for (rf::MeshRenderer* r : skinRenderer->gameObject()->getComponentsInChildren<rf::MeshRenderer>(true)) {
+    const rf::Material* current = r->sharedMaterial();
+    if (!current) continue;
+    size_t slot = std::find(slots.begin(), slots.end(), current) - slots.begin();
+    if (slot == slots.size()) slots.push_back(current);
+    const rf::AssetName& grey = greyMaterial[std::min(slot, greyMaterial.size() - 1)];
+    // An unknown name would leave the limb undrawn; keep its colour instead.
+    if (rf::MaterialLibrary::has(grey.name)) r->setMaterial(grey.name);
+  }
+}
+
+void headCollisionBreak::onCollisionEnter(const rf::Collision& c) {
+  if (hasHitGround || !c.gameObject) return;
+  findParts();
+  rf::GameObject& other = *c.gameObject;
+  if (other.compareTag("ground")) {
+    if (rf::math::magnitude(c.impulse) <= impactThresholdOnground) return;
+    winIfAlone();
+    breakSequence();
+  } else if (other.compareTag("breaker")) {
+    winIfAlone();
+    breakSequence();
+  } else if (other.compareTag("glass")) {
+    winIfAlone();
+    if (ragdollRef) ragdollRef->isbreakerOnly = true;
+    // A pane outside any set breaks the figure all the same; it just has nothing to drop.
+    if (auto* group = other.getComponentInParent<getglass>()) group->dropAll();
+    breakSequence();
+  }
+}
+
+void headCollisionBreak::onTriggerEnter(rf::Collider& other) {
+  if (!other.compareTag("stapler")) return;
+  auto* holder = other.gameObject()->getComponentInParent<staplerAnim>();
+  if (holder && holder->stap) holder->stap->setEnabled(true);
+}
