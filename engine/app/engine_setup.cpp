@@ -6,6 +6,8 @@
 #include "engine/core/engine.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_system.h"
+#include "engine/puppet/puppet_system.h"
+#include "engine/puppet/puppet_types.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/ui_system.h"
 
@@ -17,6 +19,7 @@ void registerEngineTypes() {
   done = true;
   registerPhysicsTypes();
   registerAnimTypes();
+  registerPuppetTypes();
   registerRenderTypes();
   registerAudioTypes();
   registerUiTypes();
@@ -25,6 +28,7 @@ void registerEngineTypes() {
 void installSystems(Engine& engine) {
   registerEngineTypes();
   engine.system<InputSystem>();
+  engine.system<PuppetSystem>();
   engine.system<PhysicsSystem>();
   engine.system<AnimSystem>();
   engine.system<AudioSystem>();
