@@ -5,7 +5,10 @@
 #include "engine/core/world.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/puppet/puppet.h"
 #include "ragdoll/copy_pose_odin.h"
+#include "ragdoll/populate_rig_manager.h"
+#include "ragdoll/ragdoll_components.h"
 #include "ragdoll/ragdoll_controller.h"
 #include "ragdoll/ragdoll_follow.h"
 #include "ragdoll/ragdoll_follow_xy.h"
@@ -238,6 +241,76 @@ TEST_F(RigTest, WithoutMainRbTheBodiesAreReleasedAndNothingIsPushed) {
   EXPECT_NEAR(f.pelvis->velocity().z, 0, 1e-4f);
   EXPECT_NEAR(f.pelvis->velocity().x, 0, 1e-4f);
   EXPECT_LT(f.pelvis->velocity().y, 0) << "falls under gravity";
+}
+
+// --- PopulateRig ------------------------------------------------------------------
+
+struct Rig {
+  rf::Puppet* puppet;
+  RagdollComponents* list;
+  PopulateRigManager* manager;
+  std::vector<rf::GameObject*> nodes;  // the skeleton, one more than the muscles
+};
+
+// Three muscle bodies in a chain with old targets, and a skeleton list of four nodes.
+Rig buildRig() {
+  Rig r{};
+  auto* root = rf::GameObject::create("Puppet");
+  r.puppet = root->addComponent<rf::Puppet>();
+  rf::Transform* parent = &root->transform();
+  for (int i = 0; i < 3; ++i) {
+    auto* b = rf::GameObject::create("bone" + std::to_string(i), parent);
+    r.puppet->bodies.emplace_back(b->addComponent<rf::Rigidbody>());
+    r.puppet->targets.emplace_back(rf::GameObject::create("old" + std::to_string(i)));
+    parent = &b->transform();
+  }
+  r.list = rf::GameObject::create("Skeleton List")->addComponent<RagdollComponents>();
+  for (int i = 0; i < 4; ++i) {
+    r.nodes.push_back(rf::GameObject::create("node" + std::to_string(i)));
+    r.list->rdTransforms.emplace_back(r.nodes.back());
+  }
+  r.manager = root->addComponent<PopulateRigManager>();
+  r.manager->puppet = r.puppet;
+  r.manager->ragdoll = r.list;
+  return r;
+}
+
+TEST_F(RigTest, PopulateRigWiresMuscleIByListEntryIAtEditTimeAndAtRunTime) {
+  {
+    engine.holdLifecycle();  // as the authoring tool sees a scene: nothing has woken
+    Rig r = buildRig();
+    ASSERT_EQ(r.puppet->muscleCount(), 0);
+    r.manager->PopulateRig();
+    ASSERT_EQ(r.puppet->targets.size(), 3u) << "the extra list entry is ignored";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(r.puppet->targets[size_t(i)].get(), r.nodes[size_t(i)]);
+    engine.releaseLifecycle({r.puppet->gameObject(), r.list->gameObject()});
+  }
+  {
+    Rig r = buildRig();
+    r.puppet->setupMuscles();  // the lists were filled after the puppet woke
+    ASSERT_EQ(r.puppet->muscleCount(), 3);
+    r.manager->PopulateRig();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(r.puppet->muscle(i).target.get(), r.nodes[size_t(i)]);
+      EXPECT_EQ(r.puppet->targets[size_t(i)].get(), r.nodes[size_t(i)]);
+    }
+  }
+  {
+    Rig r = buildRig();
+    r.puppet->setupMuscles();
+    r.list->rdTransforms.resize(2);  // shorter than the muscle array: nothing changes
+    r.manager->PopulateRig();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(r.puppet->muscle(i).target->name(), "old" + std::to_string(i));
+    r.manager->ragdoll.reset();
+    r.manager->PopulateRig();  // unset list: logged, nothing changes
+    EXPECT_EQ(r.puppet->muscle(0).target->name(), "old0");
+  }
+}
+
+TEST_F(RigTest, RagdollComponentsIsFoundAsTheScenesSingleton) {
+  EXPECT_EQ(RagdollComponents::Instance(), nullptr);
+  auto* c = rf::GameObject::create("Skeleton List")->addComponent<RagdollComponents>();
+  EXPECT_EQ(RagdollComponents::Instance(), c);
 }
 
 }  // namespace
