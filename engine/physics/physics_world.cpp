@@ -213,6 +213,97 @@ class Dispatcher : public btCollisionDispatcher {
   PhysicsWorld::Impl* w_;
 };
 
+// Bullet sweeps only bodies with one convex shape. A body made of several
+// colliders (a foot with its toe part) gets the same predictive contacts here,
+// one sweep per fast-moving child, so its parts do not pass through thin walls
+// either. Rotation during the step is ignored, as in Bullet's own sweep.
+template <class Base>
+class CcdWorld : public Base {
+ public:
+  template <class... A>
+  explicit CcdWorld(PhysicsWorld::Impl* w, A&&... args) : Base(std::forward<A>(args)...), w_(w) {}
+
+ protected:
+  void createPredictiveContacts(btScalar dt) override {
+    Base::createPredictiveContacts(dt);
+    if (!this->getDispatchInfo().m_useContinuous) return;
+    for (int i = 0; i < this->m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = this->m_nonStaticRigidBodies[i];
+      if (!body->isActive() || body->isStaticOrKinematicObject() || !body->getCollisionShape()->isCompound() ||
+          body->getCcdSquareMotionThreshold() == 0)
+        continue;
+      sweepChildren(body, dt);
+    }
+  }
+
+ private:
+  struct Sweep : btCollisionWorld::ClosestConvexResultCallback {
+    Sweep(const btVector3& from, const btVector3& to, btCollisionObject* me, btDispatcher* d,
+          const PhysicsWorld::Impl* w, uint32_t child)
+        : ClosestConvexResultCallback(from, to), me_(me), d_(d), w_(w), child_(child) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (other == me_ || !other->hasContactResponse()) return false;
+      if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
+      if (!d_->needsCollision(me_, other) || !d_->needsResponse(me_, other)) return false;
+      if (!w_->ignored.empty() && other->getUserIndex2() == kColliderObject &&
+          w_->isIgnored(child_, uint32_t(other->getUserIndex())))
+        return false;
+      return true;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+      if (r.m_hitCollisionObject == me_) return 1;
+      // Motion away from the surface is no impact.
+      if (r.m_hitNormalLocal.dot(m_convexToWorld - m_convexFromWorld) >= 0) return 1;
+      return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+    btCollisionObject* me_;
+    btDispatcher* d_;
+    const PhysicsWorld::Impl* w_;
+    uint32_t child_;
+  };
+
+  void sweepChildren(btRigidBody* body, btScalar dt) {
+    const auto* compound = static_cast<const btCompoundShape*>(body->getCollisionShape());
+    const BodyRec& rec = w_->bodies[body->getUserIndex()];
+    btTransform predicted;
+    body->predictIntegratedTransform(dt, predicted);
+    for (int c = 0; c < compound->getNumChildShapes() && c < int(rec.solids.size()); ++c) {
+      const btCollisionShape* shape = compound->getChildShape(c);
+      if (!shape->isConvex()) continue;
+      const btTransform& local = compound->getChildTransform(c);
+      btTransform from = body->getWorldTransform() * local;
+      btTransform to = predicted * local;
+      float r = smallestHalfSize(shape);
+      btVector3 motion = to.getOrigin() - from.getOrigin();
+      if (motion.length2() <= 0.25f * r * r) continue;  // moves less than half its size
+      btSphereShape sphere(0.6f * r);
+      Sweep sweep(from.getOrigin(), to.getOrigin(), body, this->getDispatcher(), w_, rec.solids[size_t(c)]);
+      sweep.m_collisionFilterGroup = body->getBroadphaseHandle()->m_collisionFilterGroup;
+      sweep.m_collisionFilterMask = body->getBroadphaseHandle()->m_collisionFilterMask;
+      btTransform a(btQuaternion::getIdentity(), from.getOrigin()), b(btQuaternion::getIdentity(), to.getOrigin());
+      this->convexSweepTest(&sphere, a, b, sweep);
+      if (!sweep.hasHit() || sweep.m_closestHitFraction >= 1.0f) continue;
+      btVector3 travel = motion * sweep.m_closestHitFraction;
+      btScalar gap = travel.dot(-sweep.m_hitNormalWorld);
+      btPersistentManifold* m = this->getDispatcher()->getNewManifold(body, sweep.m_hitCollisionObject);
+      this->m_predictiveManifolds.push_back(m);
+      btVector3 pointB = from.getOrigin() + travel;
+      btVector3 localB = sweep.m_hitCollisionObject->getWorldTransform().inverse() * pointB;
+      btManifoldPoint pt(local.getOrigin(), localB, sweep.m_hitNormalWorld, gap);
+      int index = m->addManifoldPoint(pt, true);
+      btManifoldPoint& p = m->getContactPoint(index);
+      p.m_combinedRestitution = 0;
+      p.m_combinedFriction = gCalculateCombinedFrictionCallback(body, sweep.m_hitCollisionObject);
+      p.m_positionWorldOnA = from.getOrigin();
+      p.m_positionWorldOnB = pointB;
+      p.m_index0 = c;  // which part struck
+    }
+  }
+
+  PhysicsWorld::Impl* w_;
+};
+
 }  // namespace physics_detail
 
 // ---------------------------------------------------------------------------
@@ -228,8 +319,8 @@ PhysicsWorld::Impl::Impl(const Config& c) : config(c) {
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   if (config.softBodies) {
-    auto* sw = new btSoftRigidDynamicsWorld(dispatcher.get(), broadphase.get(), solver.get(),
-                                            collisionConfig.get());
+    auto* sw = new CcdWorld<btSoftRigidDynamicsWorld>(this, dispatcher.get(), broadphase.get(), solver.get(),
+                                                      collisionConfig.get());
     world.reset(sw);
     softWorld = sw;
     softInfo = std::make_unique<btSoftBodyWorldInfo>();
@@ -238,8 +329,8 @@ PhysicsWorld::Impl::Impl(const Config& c) : config(c) {
     softInfo->m_gravity = toBt(config.gravity);
     softInfo->m_sparsesdf.Initialize();
   } else {
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                      solver.get(), collisionConfig.get());
+    world = std::make_unique<CcdWorld<btDiscreteDynamicsWorld>>(this, dispatcher.get(), broadphase.get(),
+                                                                 solver.get(), collisionConfig.get());
   }
   world->setGravity(toBt(config.gravity));
   gCalculateCombinedFrictionCallback = averageFriction;
@@ -337,8 +428,9 @@ void PhysicsWorld::Impl::applyDamping(BodyRec& b) {
 }
 
 void PhysicsWorld::Impl::applyCcd(BodyRec& b) {
+  // Compound bodies are swept per child (CcdWorld); the threshold only marks them.
   const btCollisionShape* s = b.rb->getCollisionShape();
-  if (!b.continuous || b.kinematic || !s->isConvex() || b.solids.empty()) {
+  if (!b.continuous || b.kinematic || !(s->isConvex() || s->isCompound()) || b.solids.empty()) {
     b.rb->setCcdMotionThreshold(0.0f);
     b.rb->setCcdSweptSphereRadius(0.0f);
     return;

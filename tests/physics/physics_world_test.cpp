@@ -612,11 +612,13 @@ TEST_F(World, FastSmallBodiesDoNotTunnelThroughAThinWall) {
   struct Case {
     ShapeDesc shape;
     const char* what;
+    bool withPart = false;  // a second, offset collider: the body is a compound
   } cases[] = {
       {ShapeDesc::sphere(0.1f), "sphere 0.1"},
       {ShapeDesc::sphere(0.25f), "sphere 0.25"},
       {ShapeDesc::capsule(0.1f, 0.6f, 0), "capsule 0.1"},
       {ShapeDesc::box(vec3(0.1f)), "box 0.1"},
+      {ShapeDesc::capsule(0.1f, 0.5f, 0), "foot with a toe part", true},
   };
   for (const Case& c : cases) {
     PhysicsWorld w;
@@ -633,6 +635,14 @@ TEST_F(World, FastSmallBodiesDoNotTunnelThroughAThinWall) {
     bc.body = b;
     bc.user = 1;
     w.createCollider(bc);
+    if (c.withPart) {
+      ColliderDesc toe;
+      toe.shape = ShapeDesc::box(vec3(0.08f));
+      toe.body = b;
+      toe.pose = at(vec3(0.3f, -0.1f, 0));
+      toe.user = 1;
+      w.createCollider(toe);
+    }
     w.setVelocity(b, vec3(200, 0, 0));
     Hits h;
     for (int i = 0; i < 20; ++i) {
@@ -640,7 +650,7 @@ TEST_F(World, FastSmallBodiesDoNotTunnelThroughAThinWall) {
       h = countContacts(w, 1, 9, h);
     }
     EXPECT_LT(w.bodyPose(b).position.x, 5.0f) << c.what;
-    EXPECT_EQ(h.begin, 1) << c.what;
+    EXPECT_EQ(h.begin, c.withPart ? 2 : 1) << c.what << ": each part that strikes begins its own contact";
   }
 }
 
