@@ -400,6 +400,55 @@ TEST_F(World, IgnoredPairsPassThroughEachOther) {
   EXPECT_TRUE(world.isIgnoringCollision(g, ball));
 }
 
+TEST_F(World, MaterialsAverageFrictionAndBounciness) {
+  struct Case {
+    float friction, bounciness;  // both surfaces
+    float minSlide, maxSlide;    // distance a box launched at 5 units/s slides
+    float minRebound, maxRebound;  // height a ball dropped from 2 comes back up
+  } cases[] = {
+      {0.0f, 0.0f, 4.9f, 100.0f, 0.0f, 0.05f},
+      {1.0f, 0.0f, 0.9f, 1.6f, 0.0f, 0.05f},
+      {0.5f, 1.0f, 1.8f, 3.2f, 1.5f, 2.1f},
+  };
+  for (const Case& c : cases) {
+    PhysicsWorld w;
+    rf::PhysicsMaterial m{c.friction, c.bounciness};
+    ColliderDesc g;
+    g.shape = ShapeDesc::box(vec3(50, 0.5f, 50));
+    g.pose = at(vec3(0, -0.5f, 0));
+    g.material = m;
+    w.createCollider(g);
+    auto make = [&](vec3 pos, ShapeDesc shape) {
+      BodyDesc d;
+      d.pose = at(pos);
+      BodyId b = w.createBody(d);
+      ColliderDesc cd;
+      cd.shape = shape;
+      cd.body = b;
+      cd.material = m;
+      w.createCollider(cd);
+      return b;
+    };
+    BodyId box = make(vec3(0, 0.25f, 0), ShapeDesc::box(vec3(0.25f)));
+    BodyId ball = make(vec3(0, 2.25f, 10), ShapeDesc::sphere(0.25f));
+    for (int i = 0; i < 5; ++i) w.step();  // settle the box
+    w.setVelocity(box, vec3(5, 0, 0));
+    float rebound = 0.0f;
+    bool landed = false;
+    for (int i = 0; i < 50; ++i) {
+      w.step();
+      float y = w.bodyPose(ball).position.y - 0.25f;
+      if (y < 0.02f) landed = true;
+      if (landed) rebound = std::max(rebound, y);
+    }
+    float slide = w.bodyPose(box).position.x;
+    EXPECT_GE(slide, c.minSlide) << "friction " << c.friction;
+    EXPECT_LE(slide, c.maxSlide) << "friction " << c.friction;
+    EXPECT_GE(rebound, c.minRebound) << "bounciness " << c.bounciness;
+    EXPECT_LE(rebound, c.maxRebound) << "bounciness " << c.bounciness;
+  }
+}
+
 // ---- compound bodies
 
 TEST_F(World, AColliderOnABodyReportsThatBodyAndItsOwnIdentity) {
@@ -500,28 +549,47 @@ TEST_F(World, AJointToTheWorldHoldsABodyUp) {
   EXPECT_NEAR(world.bodyPose(a).position.y, 5.0f, 0.02f);
 }
 
-TEST_F(World, AnAngularLimitStopsTheTwist) {
-  world.setGravity(vec3(0));
-  BodyDesc s;
-  s.pose = at(vec3(0));
-  s.isKinematic = true;
-  BodyId base = world.createBody(s);
-  BodyId arm = body(vec3(0, 0, 0), ShapeDesc::box(vec3(0.5f, 0.1f, 0.1f)));
-  world.setMaxAngularVelocity(arm, 50.0f);
-  rf::JointDesc j;
-  j.body = arm;
-  j.connected = base;
-  j.limits.linear = {rf::JointMotion::Locked, rf::JointMotion::Locked, rf::JointMotion::Locked};
-  j.limits.angular = {rf::JointMotion::Limited, rf::JointMotion::Locked, rf::JointMotion::Locked};
-  j.limits.lowAngularXLimit = -30;
-  j.limits.highAngularXLimit = 30;
-  world.createJoint(j);
-  for (int i = 0; i < 50; ++i) {
-    world.addTorque(arm, vec3(2, 0, 0), ForceMode::Acceleration);
-    world.step();
+TEST_F(World, AnAngularLimitStopsTheTurnAboutTheJointAxis) {
+  // The joint's x axis is given in the body's frame; turning about it stops
+  // at the limit, turning about a locked axis does not happen.
+  struct Case {
+    vec3 axis, secondary, torque;
+    float expected;  // degrees turned
+  } cases[] = {
+      {vec3(1, 0, 0), vec3(0, 1, 0), vec3(2, 0, 0), 30.0f},
+      {vec3(0, 0, 1), vec3(0, 1, 0), vec3(0, 0, -2), 30.0f},
+      {vec3(0, 0, 1), vec3(0, 1, 0), vec3(2, 0, 0), 0.0f},
+  };
+  for (const Case& c : cases) {
+    PhysicsWorld w;
+    w.setGravity(vec3(0));
+    BodyDesc s;
+    s.isKinematic = true;
+    BodyId base = w.createBody(s);
+    BodyDesc a;
+    BodyId arm = w.createBody(a);
+    ColliderDesc cd;
+    cd.shape = ShapeDesc::box(vec3(0.5f, 0.1f, 0.1f));
+    cd.body = arm;
+    w.createCollider(cd);
+    w.setMaxAngularVelocity(arm, 50.0f);
+    rf::JointDesc j;
+    j.body = arm;
+    j.connected = base;
+    j.axis = c.axis;
+    j.secondaryAxis = c.secondary;
+    j.limits.linear = {rf::JointMotion::Locked, rf::JointMotion::Locked, rf::JointMotion::Locked};
+    j.limits.angular = {rf::JointMotion::Limited, rf::JointMotion::Locked, rf::JointMotion::Locked};
+    j.limits.lowAngularXLimit = -30;
+    j.limits.highAngularXLimit = 30;
+    w.createJoint(j);
+    for (int i = 0; i < 50; ++i) {
+      w.addTorque(arm, c.torque, ForceMode::Acceleration);
+      w.step();
+    }
+    float angle = glm::degrees(glm::angle(w.bodyPose(arm).rotation));
+    EXPECT_NEAR(angle, c.expected, 3.0f) << "axis " << c.axis.x << c.axis.y << c.axis.z;
   }
-  float angle = glm::degrees(glm::angle(world.bodyPose(arm).rotation));
-  EXPECT_NEAR(angle, 30.0f, 3.0f);
 }
 
 // ---- queries
