@@ -161,8 +161,10 @@ struct RawScene {
           s = std::move(b);
         } else if (p.kind == kCapsule) {
           float r = p.size.x, cyl = p.size.y - 2 * r;
-          if (int(p.size.z) == 0) s = std::make_unique<btCapsuleShapeX>(r, cyl);
-          else s = std::make_unique<btCapsuleShape>(r, cyl);
+          if (int(p.size.z) == 0)
+            s = std::make_unique<btCapsuleShapeX>(r, cyl);
+          else
+            s = std::make_unique<btCapsuleShape>(r, cyl);
           smallest = r;
         } else {
           s = std::make_unique<btSphereShape>(p.size.x);
@@ -184,7 +186,9 @@ struct RawScene {
         mine.push_back(rb.get());
         if (p.parent >= 0) {
           btRigidBody* parent = mine[size_t(p.parent)];
-          btTransform worldJoint(btQuaternion::getIdentity(), btVector3(p.joint.x, p.joint.y + pos.y - p.pos.y, p.joint.z + pos.z - p.pos.z));
+          btTransform worldJoint(
+              btQuaternion::getIdentity(),
+              btVector3(p.joint.x, p.joint.y + pos.y - p.pos.y, p.joint.z + pos.z - p.pos.z));
           btTransform fa = rb->getWorldTransform().inverse() * worldJoint;
           btTransform fb = parent->getWorldTransform().inverse() * worldJoint;
           auto j = std::make_unique<btGeneric6DofSpring2Constraint>(*rb, *parent, fa, fb, RO_XZY);
@@ -254,9 +258,10 @@ int runPhysicsBench(int argc, char** argv) {
       raw.push_back(round<RawScene>(figures, &pr));
     }
     double e = median(engine), w = median(raw);
-    std::printf("physics x%d (%d bodies, %d joints): engine %.1f us/step, raw bullet %.1f us/step, "
-                "ratio %.3f (head at y %.2f vs %.2f)\n",
-                figures, 16 * figures, 15 * figures, e, w, e / w, pe.y, pr.y);
+    std::printf(
+        "physics x%d (%d bodies, %d joints): engine %.1f us/step, raw bullet %.1f us/step, "
+        "ratio %.3f (head at y %.2f vs %.2f)\n",
+        figures, 16 * figures, 15 * figures, e, w, e / w, pe.y, pr.y);
     worst = std::max(worst, e / w);
   }
   if (std::getenv("RAGFLING_BENCH_PHASES")) {

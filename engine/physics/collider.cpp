@@ -123,7 +123,8 @@ void Collider::setIsTrigger(bool trigger) {
 
 void Collider::setFriction(float f) {
   if (!(std::isfinite(f) && f >= 0)) {
-    log::warn("collider '{}': friction {} must be >= 0; ignored", gameObject() ? gameObject()->name() : "", f);
+    log::warn("collider '{}': friction {} must be >= 0; ignored", gameObject() ? gameObject()->name() : "",
+              f);
     return;
   }
   friction_ = f;
@@ -135,7 +136,8 @@ void Collider::setFriction(float f) {
 
 void Collider::setBounciness(float b) {
   if (!(std::isfinite(b) && b >= 0)) {
-    log::warn("collider '{}': bounciness {} must be >= 0; ignored", gameObject() ? gameObject()->name() : "", b);
+    log::warn("collider '{}': bounciness {} must be >= 0; ignored", gameObject() ? gameObject()->name() : "",
+              b);
     return;
   }
   bounciness_ = b;
@@ -165,7 +167,9 @@ void BoxCollider::setSize(const vec3& s) {
   size_ = s;
   shapeChanged();
 }
-ShapeDesc BoxCollider::shapeDesc(const vec3& scale) const { return ShapeDesc::box(0.5f * glm::abs(size_) * scale); }
+ShapeDesc BoxCollider::shapeDesc(const vec3& scale) const {
+  return ShapeDesc::box(0.5f * glm::abs(size_) * scale);
+}
 bool BoxCollider::sizeDirty() const { return size_ != appliedSize_ || center_ != appliedCenter_; }
 void BoxCollider::sizeApplied() {
   appliedSize_ = size_;
@@ -228,7 +232,9 @@ void CapsuleCollider::setDirection(int axis) {
 ShapeDesc CapsuleCollider::shapeDesc(const vec3& scale) const {
   int axis = direction_ >= 0 && direction_ <= 2 ? direction_ : 1;
   float along = scale[axis];
-  float across = axis == 0 ? maxOf(scale.y, scale.z) : axis == 1 ? maxOf(scale.x, scale.z) : maxOf(scale.x, scale.y);
+  float across = axis == 0   ? maxOf(scale.y, scale.z)
+                 : axis == 1 ? maxOf(scale.x, scale.z)
+                             : maxOf(scale.x, scale.y);
   return ShapeDesc::capsule(std::abs(radius_) * across, std::abs(height_) * along, direction_);
 }
 bool CapsuleCollider::sizeDirty() const {

@@ -61,7 +61,9 @@ class Collider : public Component {
 
   template <class T>
   static void reflectCommon(TypeBuilder<T>& t) {
-    t.field("isTrigger", &T::isTrigger_).field("friction", &T::friction_).field("bounciness", &T::bounciness_);
+    t.field("isTrigger", &T::isTrigger_)
+        .field("friction", &T::friction_)
+        .field("bounciness", &T::bounciness_);
   }
 
   bool isTrigger_ = false;

@@ -73,8 +73,8 @@ class ConfigurableJoint : public Component {
   friend class PhysicsSystem;
   JointLimits limits() const;
   void applyLimits();
-  void rebuild();        // frames changed: make the joint again
-  bool tryCreate();      // false while a body is missing
+  void rebuild();    // frames changed: make the joint again
+  bool tryCreate();  // false while a body is missing
   void release();
 
   Ref<Rigidbody> connectedBody_;
@@ -92,7 +92,7 @@ class ConfigurableJoint : public Component {
 
   PhysicsSystem* system_ = nullptr;
   JointId id_;
-  BodyId madeWith_[2];   // the body handles the joint was made with
+  BodyId madeWith_[2];  // the body handles the joint was made with
   JointLimits appliedLimits_;
 };
 

@@ -33,8 +33,7 @@ class Physics {
                                               QueryTriggers triggers = QueryTriggers::UseGlobal);
   // The same into a caller's vector (cleared first); returns the count.
   static int overlapSphere(const vec3& centre, float radius, std::vector<Collider*>& out,
-                           uint32_t layerMask = allLayers,
-                           QueryTriggers triggers = QueryTriggers::UseGlobal);
+                           uint32_t layerMask = allLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
 
   // Nearest hit along the ray; the direction need not be unit length.
   static bool raycast(const vec3& origin, const vec3& direction, RaycastHit& hit,

@@ -293,7 +293,8 @@ void PhysicsSystem::deliver() {
       if (!alive(ra)) ra = nullptr;
       if (!alive(rbb)) rbb = nullptr;
       bool begin = e.phase == ContactPhase::Begin;
-      auto send = [&](Collider* self, Rigidbody* selfBody, Collider* other, Rigidbody* otherBody, float sign) {
+      auto send = [&](Collider* self, Rigidbody* selfBody, Collider* other, Rigidbody* otherBody,
+                      float sign) {
         Collision col;
         col.collider = other;
         col.rigidbody = otherBody;
@@ -322,9 +323,15 @@ void PhysicsSystem::deliver() {
       auto send = [&](Collider* self, Collider* other) {
         auto call = [&](Component* c) {
           switch (e.phase) {
-            case ContactPhase::Begin: c->onTriggerEnter(*other); break;
-            case ContactPhase::Stay: c->onTriggerStay(*other); break;
-            case ContactPhase::End: c->onTriggerExit(*other); break;
+            case ContactPhase::Begin:
+              c->onTriggerEnter(*other);
+              break;
+            case ContactPhase::Stay:
+              c->onTriggerStay(*other);
+              break;
+            case ContactPhase::End:
+              c->onTriggerExit(*other);
+              break;
           }
         };
         GameObject* own = self->gameObject();
@@ -361,7 +368,8 @@ int Physics::overlapSphere(const vec3& centre, float radius, std::vector<Collide
   PhysicsWorld& w = PhysicsSystem::get().world();
   w.overlapSphere(centre, radius, ids, layerMask, triggers);
   for (ColliderId id : ids)
-    if (auto* c = reinterpret_cast<Collider*>(w.colliderUser(id)); physics_registry::alive(c)) out.push_back(c);
+    if (auto* c = reinterpret_cast<Collider*>(w.colliderUser(id)); physics_registry::alive(c))
+      out.push_back(c);
   return static_cast<int>(out.size());
 }
 
@@ -369,7 +377,8 @@ bool Physics::raycast(const vec3& origin, const vec3& direction, RaycastHit& hit
                       uint32_t layerMask, QueryTriggers triggers) {
   hit = RaycastHit{};
   RayHit h;
-  if (!PhysicsSystem::get().world().raycast(origin, direction, h, maxDistance, layerMask, triggers)) return false;
+  if (!PhysicsSystem::get().world().raycast(origin, direction, h, maxDistance, layerMask, triggers))
+    return false;
   auto* c = reinterpret_cast<Collider*>(h.colliderUser);
   if (!physics_registry::alive(c)) return false;
   auto* rb = reinterpret_cast<Rigidbody*>(h.bodyUser);

@@ -49,10 +49,10 @@ enum class ShapeType : uint8_t { Box, Sphere, Capsule, ConvexHull };
 // files give it), axis 0 = x, 1 = y, 2 = z.
 struct ShapeDesc {
   ShapeType type = ShapeType::Box;
-  glm::vec3 halfExtents{0.5f};     // Box
-  float radius = 0.5f;             // Sphere, Capsule
-  float height = 2.0f;             // Capsule
-  int axis = 1;                    // Capsule
+  glm::vec3 halfExtents{0.5f};        // Box
+  float radius = 0.5f;                // Sphere, Capsule
+  float height = 2.0f;                // Capsule
+  int axis = 1;                       // Capsule
   std::span<const glm::vec3> points;  // ConvexHull, copied on creation
 
   static ShapeDesc box(glm::vec3 halfExtents) {
@@ -117,8 +117,8 @@ struct BodyDesc {
   float angularDrag = 0.05f;  // >= 0
   bool isKinematic = false;
   bool useGravity = true;
-  bool continuous = true;     // swept collision for fast motion (see PhysicsWorld)
-  uint64_t user = 0;          // opaque value handed back in events and queries
+  bool continuous = true;  // swept collision for fast motion (see PhysicsWorld)
+  uint64_t user = 0;       // opaque value handed back in events and queries
 };
 
 enum class JointMotion : int { Locked = 0, Limited = 1, Free = 2 };
@@ -150,7 +150,7 @@ struct JointDesc {
   bool autoConfigureConnectedAnchor = true;
   glm::vec3 connectedAnchor{0.0f};  // in `connected`'s local frame (world when null)
   JointLimits limits;
-  bool enableCollision = false;     // collisions between the two joined bodies
+  bool enableCollision = false;  // collisions between the two joined bodies
 };
 
 // Whether a query reports trigger colliders.
@@ -162,7 +162,7 @@ constexpr uint32_t kDefaultRaycastLayers = ~(1u << kIgnoreRaycastLayer);
 
 struct RayHit {
   ColliderId collider;
-  BodyId body;               // the collider's attached body, null for a static collider
+  BodyId body;  // the collider's attached body, null for a static collider
   uint64_t colliderUser = 0;
   uint64_t bodyUser = 0;
   glm::vec3 point{0.0f};
@@ -171,9 +171,9 @@ struct RayHit {
 };
 
 struct ContactPoint {
-  glm::vec3 point{0.0f};     // world, midway between the two surfaces
-  glm::vec3 normal{0.0f};    // world, pointing from b towards a
-  float separation = 0.0f;   // negative when penetrating
+  glm::vec3 point{0.0f};    // world, midway between the two surfaces
+  glm::vec3 normal{0.0f};   // world, pointing from b towards a
+  float separation = 0.0f;  // negative when penetrating
 };
 
 enum class ContactPhase : uint8_t { Begin, Stay, End };

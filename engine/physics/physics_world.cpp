@@ -60,8 +60,10 @@ bool childShapePairFilter(const btCollisionShape* s0, const btCollisionShape* s1
 
 float shapeVolume(const ShapeDesc& d, const btCollisionShape* shape) {
   switch (d.type) {
-    case ShapeType::Box: return 8.0f * d.halfExtents.x * d.halfExtents.y * d.halfExtents.z;
-    case ShapeType::Sphere: return 4.0f / 3.0f * kPi * d.radius * d.radius * d.radius;
+    case ShapeType::Box:
+      return 8.0f * d.halfExtents.x * d.halfExtents.y * d.halfExtents.z;
+    case ShapeType::Sphere:
+      return 4.0f / 3.0f * kPi * d.radius * d.radius * d.radius;
     case ShapeType::Capsule: {
       float cyl = std::max(0.0f, d.height - 2.0f * d.radius);
       return kPi * d.radius * d.radius * cyl + 4.0f / 3.0f * kPi * d.radius * d.radius * d.radius;
@@ -113,8 +115,7 @@ std::unique_ptr<btCollisionShape> makeShape(ShapeDesc& d, std::vector<glm::vec3>
       d.height = std::abs(d.height);
       float cyl = std::max(0.0f, d.height - 2.0f * d.radius);
       if (d.axis < 0 || d.axis > 2) {
-        log::warn("physics: collider '{}': capsule direction {} is not 0, 1 or 2; using 1", name,
-                  d.axis);
+        log::warn("physics: collider '{}': capsule direction {} is not 0, 1 or 2; using 1", name, d.axis);
         d.axis = 1;
       }
       if (d.axis == 0) return std::make_unique<btCapsuleShapeX>(d.radius, cyl);
@@ -133,15 +134,15 @@ std::unique_ptr<btCollisionShape> makeShape(ShapeDesc& d, std::vector<glm::vec3>
       }
       glm::vec3 ext = mx - mn;
       if (hull.size() < 4 || std::min({ext.x, ext.y, ext.z}) < 1e-6f) {
-        log::warn("physics: collider '{}': convex hull needs at least 4 points spanning a volume "
-                  "({} given); using a small box",
-                  name, hull.size());
+        log::warn(
+            "physics: collider '{}': convex hull needs at least 4 points spanning a volume "
+            "({} given); using a small box",
+            name, hull.size());
         glm::vec3 c = hull.empty() ? glm::vec3(0.0f) : (mn + mx) * 0.5f;
         glm::vec3 h = hull.empty() ? glm::vec3(0.05f) : glm::max(ext * 0.5f, glm::vec3(kMinSize));
         hull.clear();
         for (int i = 0; i < 8; ++i)
-          hull.push_back(c + glm::vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y,
-                                       (i & 4) ? h.z : -h.z));
+          hull.push_back(c + glm::vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z));
       }
       auto s = std::make_unique<btConvexHullShape>();
       for (auto p : hull) s->addPoint(toBt(p), false);
@@ -157,10 +158,18 @@ std::unique_ptr<btCollisionShape> makeShape(ShapeDesc& d, std::vector<glm::vec3>
 bool validShape(const ShapeDesc& d, std::string_view name) {
   bool ok = true;
   switch (d.type) {
-    case ShapeType::Box: ok = finite(d.halfExtents); break;
-    case ShapeType::Sphere: ok = finite(d.radius); break;
-    case ShapeType::Capsule: ok = finite(d.radius) && finite(d.height); break;
-    case ShapeType::ConvexHull: ok = true; break;
+    case ShapeType::Box:
+      ok = finite(d.halfExtents);
+      break;
+    case ShapeType::Sphere:
+      ok = finite(d.radius);
+      break;
+    case ShapeType::Capsule:
+      ok = finite(d.radius) && finite(d.height);
+      break;
+    case ShapeType::ConvexHull:
+      ok = true;
+      break;
   }
   if (!ok) log::warn("physics: collider '{}': shape size is not finite; ignored", name);
   return ok;
@@ -229,8 +238,8 @@ class CcdWorld : public Base {
     if (!this->getDispatchInfo().m_useContinuous) return;
     for (int i = 0; i < this->m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* body = this->m_nonStaticRigidBodies[i];
-      if (!body->isActive() || body->isStaticOrKinematicObject() || !body->getCollisionShape()->isCompound() ||
-          body->getCcdSquareMotionThreshold() == 0)
+      if (!body->isActive() || body->isStaticOrKinematicObject() ||
+          !body->getCollisionShape()->isCompound() || body->getCcdSquareMotionThreshold() == 0)
         continue;
       sweepChildren(body, dt);
     }
@@ -281,7 +290,8 @@ class CcdWorld : public Base {
       Sweep sweep(from.getOrigin(), to.getOrigin(), body, this->getDispatcher(), w_, rec.solids[size_t(c)]);
       sweep.m_collisionFilterGroup = body->getBroadphaseHandle()->m_collisionFilterGroup;
       sweep.m_collisionFilterMask = body->getBroadphaseHandle()->m_collisionFilterMask;
-      btTransform a(btQuaternion::getIdentity(), from.getOrigin()), b(btQuaternion::getIdentity(), to.getOrigin());
+      btTransform a(btQuaternion::getIdentity(), from.getOrigin()),
+          b(btQuaternion::getIdentity(), to.getOrigin());
       this->convexSweepTest(&sphere, a, b, sweep);
       if (!sweep.hasHit() || sweep.m_closestHitFraction >= 1.0f) continue;
       btVector3 travel = motion * sweep.m_closestHitFraction;
@@ -330,7 +340,7 @@ PhysicsWorld::Impl::Impl(const Config& c) : config(c) {
     softInfo->m_sparsesdf.Initialize();
   } else {
     world = std::make_unique<CcdWorld<btDiscreteDynamicsWorld>>(this, dispatcher.get(), broadphase.get(),
-                                                                 solver.get(), collisionConfig.get());
+                                                                solver.get(), collisionConfig.get());
   }
   world->setGravity(toBt(config.gravity));
   gCalculateCombinedFrictionCallback = averageFriction;
@@ -364,9 +374,7 @@ BodyRec* PhysicsWorld::Impl::body(BodyId id) {
   BodyRec& b = bodies[id.index];
   return (b.alive && b.generation == id.generation) ? &b : nullptr;
 }
-const BodyRec* PhysicsWorld::Impl::body(BodyId id) const {
-  return const_cast<Impl*>(this)->body(id);
-}
+const BodyRec* PhysicsWorld::Impl::body(BodyId id) const { return const_cast<Impl*>(this)->body(id); }
 ColliderRec* PhysicsWorld::Impl::collider(ColliderId id) {
   if (id.index >= colliders.size()) return nullptr;
   ColliderRec& c = colliders[id.index];
@@ -398,9 +406,7 @@ uint32_t PhysicsWorld::Impl::colliderOf(const btCollisionObject* obj, int child)
   return b.solids[0];
 }
 
-bool PhysicsWorld::Impl::isIgnored(uint32_t a, uint32_t b) const {
-  return ignored.count(pairKey(a, b)) != 0;
-}
+bool PhysicsWorld::Impl::isIgnored(uint32_t a, uint32_t b) const { return ignored.count(pairKey(a, b)) != 0; }
 
 btTransform PhysicsWorld::Impl::bodyPivot(const BodyRec& b) const {
   return b.rb->getWorldTransform() * btTransform(btQuaternion::getIdentity(), toBt(-b.com));
@@ -474,9 +480,9 @@ void PhysicsWorld::Impl::readdBody(BodyRec& b) {
   if (b.kinematic) {
     world->addRigidBody(b.rb, kGroupKinematic, kGroupDynamic | kGroupBodyTrigger | kGroupStaticTrigger);
   } else {
-    world->addRigidBody(b.rb, kGroupDynamic,
-                        kGroupDynamic | kGroupStatic | kGroupKinematic | kGroupBodyTrigger |
-                            kGroupStaticTrigger);
+    world->addRigidBody(
+        b.rb, kGroupDynamic,
+        kGroupDynamic | kGroupStatic | kGroupKinematic | kGroupBodyTrigger | kGroupStaticTrigger);
   }
 }
 
@@ -506,8 +512,8 @@ void PhysicsWorld::Impl::rebuildBody(uint32_t slot) {
   if (b.solids.size() == 1) {
     const ColliderRec& c = colliders[b.solids[0]];
     btTransform rel = toCom * toBt(c.pose);
-    bool identity = rel.getOrigin().length2() < 1e-12f &&
-                    std::abs(std::abs(rel.getRotation().w()) - 1.0f) < 1e-7f;
+    bool identity =
+        rel.getOrigin().length2() < 1e-12f && std::abs(std::abs(rel.getRotation().w()) - 1.0f) < 1e-7f;
     if (identity) shape = c.shape.get();
   }
   if (!b.solids.empty() && shape == &emptyShape) {
@@ -630,8 +636,7 @@ void PhysicsWorld::Impl::syncForQueries() {
 
 void PhysicsWorld::Impl::endPairsOf(uint32_t slot, uint32_t other) {
   auto it = std::remove_if(prevPairs.begin(), prevPairs.end(), [&](const PairRec& p) {
-    bool hit = (p.a == slot || p.b == slot) &&
-               (other == kNone || p.a == other || p.b == other);
+    bool hit = (p.a == slot || p.b == slot) && (other == kNone || p.a == other || p.b == other);
     if (!hit) return false;
     const ColliderRec& ca = colliders[p.a];
     const ColliderRec& cb = colliders[p.b];
@@ -686,9 +691,18 @@ void PhysicsWorld::Impl::applyJointLimits(JointRec& j) {
   btVector3 lo, hi;
   for (int i = 0; i < 3; ++i) {
     switch (l.linear[i]) {
-      case JointMotion::Locked: lo[i] = 0; hi[i] = 0; break;
-      case JointMotion::Limited: lo[i] = -l.linearLimit; hi[i] = l.linearLimit; break;
-      case JointMotion::Free: lo[i] = 1; hi[i] = -1; break;  // lower > upper: free
+      case JointMotion::Locked:
+        lo[i] = 0;
+        hi[i] = 0;
+        break;
+      case JointMotion::Limited:
+        lo[i] = -l.linearLimit;
+        hi[i] = l.linearLimit;
+        break;
+      case JointMotion::Free:
+        lo[i] = 1;
+        hi[i] = -1;
+        break;  // lower > upper: free
     }
   }
   j.c->setLinearLowerLimit(lo);
@@ -700,7 +714,11 @@ void PhysicsWorld::Impl::applyJointLimits(JointRec& j) {
   const float sym[3] = {0.0f, l.angularYLimit, l.angularZLimit};
   for (int i = 0; i < 3; ++i) {
     switch (l.angular[i]) {
-      case JointMotion::Locked: range[i] = 0; alo[i] = 0; ahi[i] = 0; break;
+      case JointMotion::Locked:
+        range[i] = 0;
+        alo[i] = 0;
+        ahi[i] = 0;
+        break;
       case JointMotion::Limited:
         if (i == 0) {
           // Limits are for this body relative to the connected one; Bullet
@@ -713,7 +731,11 @@ void PhysicsWorld::Impl::applyJointLimits(JointRec& j) {
         }
         range[i] = ahi[i] - alo[i];
         break;
-      case JointMotion::Free: range[i] = 1000; alo[i] = 1; ahi[i] = -1; break;
+      case JointMotion::Free:
+        range[i] = 1000;
+        alo[i] = 1;
+        ahi[i] = -1;
+        break;
     }
   }
   int middle = 1;
@@ -809,8 +831,8 @@ void PhysicsWorld::Impl::gatherPairs() {
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
     if (o0->getUserIndex2() == 0 || o1->getUserIndex2() == 0) continue;  // not ours
-    bool trigger = (o0->getCollisionFlags() | o1->getCollisionFlags()) &
-                   btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    bool trigger =
+        (o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE;
     for (int k = 0; k < np; ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
       float d = pt.getDistance();
@@ -1106,8 +1128,7 @@ void PhysicsWorld::moveKinematic(BodyId id, const Pose& pose) {
   }
   // Bullet derives the kinematic velocity from the change of the world
   // transform against the interpolation transform at the next step.
-  b->rb->setWorldTransform(toBt(normalized(pose)) *
-                           btTransform(btQuaternion::getIdentity(), toBt(b->com)));
+  b->rb->setWorldTransform(toBt(normalized(pose)) * btTransform(btQuaternion::getIdentity(), toBt(b->com)));
   w.posesDirty = true;
 }
 
@@ -1328,10 +1349,18 @@ void PhysicsWorld::addForce(BodyId id, glm::vec3 f, ForceMode mode) {
   }
   if (b->kinematic) return;
   switch (mode) {
-    case ForceMode::Force: b->accel += f / b->mass; break;
-    case ForceMode::Acceleration: b->accel += f; break;
-    case ForceMode::Impulse: b->dv += f / b->mass; break;
-    case ForceMode::VelocityChange: b->dv += f; break;
+    case ForceMode::Force:
+      b->accel += f / b->mass;
+      break;
+    case ForceMode::Acceleration:
+      b->accel += f;
+      break;
+    case ForceMode::Impulse:
+      b->dv += f / b->mass;
+      break;
+    case ForceMode::VelocityChange:
+      b->dv += f;
+      break;
     default:
       log::warn("physics: body '{}': unknown force mode {}; ignored", b->name, int(mode));
       return;
@@ -1350,14 +1379,20 @@ void PhysicsWorld::addTorque(BodyId id, glm::vec3 t, ForceMode mode) {
   }
   if (b->kinematic) return;
   if (b->shapeDirty) w.rebuildBody(id.index);
-  auto inverseInertia = [&](glm::vec3 v) {
-    return toGlm(b->rb->getInvInertiaTensorWorld() * toBt(v));
-  };
+  auto inverseInertia = [&](glm::vec3 v) { return toGlm(b->rb->getInvInertiaTensorWorld() * toBt(v)); };
   switch (mode) {
-    case ForceMode::Force: b->angAccel += inverseInertia(t); break;
-    case ForceMode::Acceleration: b->angAccel += t; break;
-    case ForceMode::Impulse: b->dw += inverseInertia(t); break;
-    case ForceMode::VelocityChange: b->dw += t; break;
+    case ForceMode::Force:
+      b->angAccel += inverseInertia(t);
+      break;
+    case ForceMode::Acceleration:
+      b->angAccel += t;
+      break;
+    case ForceMode::Impulse:
+      b->dw += inverseInertia(t);
+      break;
+    case ForceMode::VelocityChange:
+      b->dw += t;
+      break;
     default:
       log::warn("physics: body '{}': unknown force mode {}; ignored", b->name, int(mode));
       return;
@@ -1381,8 +1416,8 @@ void PhysicsWorld::addForceAtPosition(BodyId id, glm::vec3 f, glm::vec3 p, Force
   addTorque(id, glm::cross(r, f), mode);
 }
 
-void PhysicsWorld::addExplosionForce(BodyId id, float strength, glm::vec3 centre, float radius,
-                                     float upwards, ForceMode mode) {
+void PhysicsWorld::addExplosionForce(BodyId id, float strength, glm::vec3 centre, float radius, float upwards,
+                                     ForceMode mode) {
   Impl& w = *impl_;
   BodyRec* b = w.body(id);
   if (!b) return;
@@ -1450,8 +1485,8 @@ ColliderId PhysicsWorld::createCollider(const ColliderDesc& d, std::string_view 
     log::warn("physics: collider '{}': layer {} is outside 0..31; using 0", name, desc.layer);
     desc.layer = 0;
   }
-  if (!finite(desc.material.friction) || desc.material.friction < 0.0f ||
-      !finite(desc.material.bounciness) || desc.material.bounciness < 0.0f) {
+  if (!finite(desc.material.friction) || desc.material.friction < 0.0f || !finite(desc.material.bounciness) ||
+      desc.material.bounciness < 0.0f) {
     log::warn("physics: collider '{}': material values must be >= 0; using defaults", name);
     desc.material = PhysicsMaterial{};
   }
@@ -1879,12 +1914,13 @@ int PhysicsWorld::overlapSphere(glm::vec3 centre, float radius, std::vector<Coll
   Impl& w = *impl_;
   out.clear();
   if (!finite(centre) || !finite(radius) || radius < 0.0f) {
-    log::warn("physics: overlap sphere with centre ({}, {}, {}) radius {} ignored", centre.x,
-              centre.y, centre.z, radius);
+    log::warn("physics: overlap sphere with centre ({}, {}, {}) radius {} ignored", centre.x, centre.y,
+              centre.z, radius);
     return 0;
   }
   w.syncForQueries();
-  bool hitTriggers = triggers == QueryTriggers::UseGlobal ? w.hitTriggers : triggers == QueryTriggers::Collide;
+  bool hitTriggers =
+      triggers == QueryTriggers::UseGlobal ? w.hitTriggers : triggers == QueryTriggers::Collide;
   w.querySphere.setUnscaledRadius(std::max(radius, 1e-4f));
   w.queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(centre)));
 
@@ -1915,9 +1951,8 @@ int PhysicsWorld::overlapSphere(glm::vec3 centre, float radius, std::vector<Coll
   cb.triggers = hitTriggers;
   cb.out = &out;
   w.world->contactTest(&w.queryObject, cb);
-  std::sort(out.begin(), out.end(), [&](ColliderId x, ColliderId y) {
-    return w.colliders[x.index].seq < w.colliders[y.index].seq;
-  });
+  std::sort(out.begin(), out.end(),
+            [&](ColliderId x, ColliderId y) { return w.colliders[x.index].seq < w.colliders[y.index].seq; });
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return int(out.size());
 }
@@ -1935,7 +1970,8 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, RayHit& hit, f
   glm::vec3 dir = direction / len;
   float dist = std::min(maxDistance, 1e5f);
   w.syncForQueries();
-  bool hitTriggers = triggers == QueryTriggers::UseGlobal ? w.hitTriggers : triggers == QueryTriggers::Collide;
+  bool hitTriggers =
+      triggers == QueryTriggers::UseGlobal ? w.hitTriggers : triggers == QueryTriggers::Collide;
   btVector3 from = toBt(origin), to = toBt(origin + dir * dist);
 
   struct Callback : btCollisionWorld::ClosestRayResultCallback {

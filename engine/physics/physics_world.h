@@ -33,11 +33,11 @@ namespace rf {
 
 struct ColliderDesc {
   ShapeDesc shape;
-  BodyId body;       // null: a static collider
-  Pose pose;         // local to the body's pivot, or world when static
+  BodyId body;  // null: a static collider
+  Pose pose;    // local to the body's pivot, or world when static
   bool isTrigger = false;
   bool enabled = true;
-  int layer = 0;     // 0..31
+  int layer = 0;  // 0..31
   PhysicsMaterial material;
   uint64_t user = 0;
 };
@@ -104,9 +104,9 @@ class PhysicsWorld {
   void setMaxAngularVelocity(BodyId id, float radiansPerSecond);  // default 7
   float maxAngularVelocity(BodyId id) const;
 
-  void setVelocity(BodyId id, glm::vec3 v);          // of the centre of mass
+  void setVelocity(BodyId id, glm::vec3 v);  // of the centre of mass
   glm::vec3 velocity(BodyId id) const;
-  void setAngularVelocity(BodyId id, glm::vec3 w);   // radians per second
+  void setAngularVelocity(BodyId id, glm::vec3 w);  // radians per second
   glm::vec3 angularVelocity(BodyId id) const;
   glm::vec3 pointVelocity(BodyId id, glm::vec3 worldPoint) const;
 
@@ -122,8 +122,7 @@ class PhysicsWorld {
   void addForce(BodyId id, glm::vec3 force, ForceMode mode = ForceMode::Force);
   // Force at a world point: the force plus the torque (point - com) x force,
   // both in `mode`.
-  void addForceAtPosition(BodyId id, glm::vec3 force, glm::vec3 point,
-                          ForceMode mode = ForceMode::Force);
+  void addForceAtPosition(BodyId id, glm::vec3 force, glm::vec3 point, ForceMode mode = ForceMode::Force);
   // Torque modes: Force dw = I^-1 t dt, Impulse dw = I^-1 t,
   // VelocityChange dw = t, Acceleration dw = t dt.
   void addTorque(BodyId id, glm::vec3 torque, ForceMode mode = ForceMode::Force);
@@ -187,13 +186,11 @@ class PhysicsWorld {
   // Every collider whose volume overlaps the sphere, in creation order.
   // Returns the count; `out` is cleared first.
   int overlapSphere(glm::vec3 centre, float radius, std::vector<ColliderId>& out,
-                    uint32_t layerMask = kAllLayers,
-                    QueryTriggers triggers = QueryTriggers::UseGlobal);
+                    uint32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
   // Nearest hit along the ray (direction need not be unit; a zero direction
   // hits nothing).
-  bool raycast(glm::vec3 origin, glm::vec3 direction, RayHit& hit,
-               float maxDistance = 1e30f, uint32_t layerMask = kDefaultRaycastLayers,
-               QueryTriggers triggers = QueryTriggers::UseGlobal);
+  bool raycast(glm::vec3 origin, glm::vec3 direction, RayHit& hit, float maxDistance = 1e30f,
+               uint32_t layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
 
   // ---- stepping and events
   void step();

@@ -51,8 +51,8 @@ void Rigidbody::onEnable() {
   constraints_ = w.constraints(id_);
   w.setMaxAngularVelocity(id_, maxAngularVelocity_);
   maxAngularVelocity_ = w.maxAngularVelocity(id_);
-  applied_ = {mass_, drag_, angularDrag_, maxAngularVelocity_, useGravity_, isKinematic_, constraints_,
-              collisionDetectionMode_};
+  applied_ = {mass_,       drag_,        angularDrag_, maxAngularVelocity_,
+              useGravity_, isKinematic_, constraints_, collisionDetectionMode_};
   seenVersion_ = transform().version();
   pendingMove_ = false;
   system_->addBody(this);
@@ -82,7 +82,8 @@ void Rigidbody::applySettings() {
     setIsKinematic(k);
   }
   if (constraints_ != applied_.constraints) setConstraints(constraints_);
-  if (collisionDetectionMode_ != applied_.collisionDetectionMode) setCollisionDetectionMode(collisionDetectionMode_);
+  if (collisionDetectionMode_ != applied_.collisionDetectionMode)
+    setCollisionDetectionMode(collisionDetectionMode_);
 }
 
 void Rigidbody::setMass(float kg) {
@@ -92,7 +93,8 @@ void Rigidbody::setMass(float kg) {
   } else if (std::isfinite(kg) && kg > 0) {
     mass_ = kg;
   } else {
-    log::warn("Rigidbody '{}': mass {} must be positive; ignored", gameObject() ? gameObject()->name() : "", kg);
+    log::warn("Rigidbody '{}': mass {} must be positive; ignored", gameObject() ? gameObject()->name() : "",
+              kg);
   }
   applied_.mass = mass_;
 }
@@ -227,7 +229,8 @@ void Rigidbody::addTorque(const vec3& t, ForceMode mode) {
 void Rigidbody::addRelativeTorque(const vec3& t, ForceMode mode) {
   if (PhysicsWorld* w = world()) w->addTorque(id_, rotation() * t, mode);
 }
-void Rigidbody::addExplosionForce(float strength, const vec3& centre, float radius, float upwards, ForceMode mode) {
+void Rigidbody::addExplosionForce(float strength, const vec3& centre, float radius, float upwards,
+                                  ForceMode mode) {
   if (PhysicsWorld* w = world()) w->addExplosionForce(id_, strength, centre, radius, upwards, mode);
 }
 

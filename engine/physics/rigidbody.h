@@ -114,13 +114,13 @@ class Rigidbody : public Component {
 
   PhysicsSystem* system_ = nullptr;
   BodyId id_;
-  uint64_t seenVersion_ = 0;     // transform version after our last write
+  uint64_t seenVersion_ = 0;  // transform version after our last write
   const void* seenParent_ = nullptr;
   int depth_ = 0;
   Rigidbody* parentBody_ = nullptr;  // body on the transform's direct parent, if any
   bool unitScale_ = false;           // no scale on this transform and above
   Pose pose_;                        // written this step (syncOut)
-  bool movedByUser_ = false;     // transform changed since the last step
+  bool movedByUser_ = false;         // transform changed since the last step
   bool pendingMove_ = false;
   vec3 movePosition_{0.0f};
   quat moveRotation_{1, 0, 0, 0};

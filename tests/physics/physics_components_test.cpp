@@ -40,8 +40,12 @@ struct Listener : rf::Behaviour {
     log.push_back({"triggerEnter", c.gameObject()->name(), body(c), "", 0});
     if (onEnter) onEnter(*this, c);
   }
-  void onTriggerStay(rf::Collider& c) override { log.push_back({"triggerStay", c.gameObject()->name(), body(c), "", 0}); }
-  void onTriggerExit(rf::Collider& c) override { log.push_back({"triggerExit", c.gameObject()->name(), body(c), "", 0}); }
+  void onTriggerStay(rf::Collider& c) override {
+    log.push_back({"triggerStay", c.gameObject()->name(), body(c), "", 0});
+  }
+  void onTriggerExit(rf::Collider& c) override {
+    log.push_back({"triggerExit", c.gameObject()->name(), body(c), "", 0});
+  }
 
   int count(const std::string& what, const std::string& other = "") const {
     int n = 0;
@@ -306,7 +310,8 @@ TEST_F(Components, QueriesReturnComponents) {
   EXPECT_EQ(hit.transform(), &a->transform());
 
   rf::Physics::ignoreCollision(a->getComponent<rf::Collider>(), g->getComponent<rf::Collider>());
-  EXPECT_TRUE(rf::Physics::getIgnoreCollision(a->getComponent<rf::Collider>(), g->getComponent<rf::Collider>()));
+  EXPECT_TRUE(
+      rf::Physics::getIgnoreCollision(a->getComponent<rf::Collider>(), g->getComponent<rf::Collider>()));
   seconds(2.0f);
   EXPECT_LT(a->transform().position().y, -1.0f) << "falls through the ground it ignores";
   EXPECT_GT(b->transform().position().y, 0.0f);

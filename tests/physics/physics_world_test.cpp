@@ -10,6 +10,7 @@
 
 namespace {
 
+using glm::vec3;
 using rf::BodyDesc;
 using rf::BodyId;
 using rf::ColliderDesc;
@@ -19,7 +20,6 @@ using rf::ForceMode;
 using rf::PhysicsWorld;
 using rf::Pose;
 using rf::ShapeDesc;
-using glm::vec3;
 
 Pose at(vec3 p) { return Pose{p, glm::quat(1, 0, 0, 0)}; }
 
@@ -402,8 +402,8 @@ TEST_F(World, IgnoredPairsPassThroughEachOther) {
 
 TEST_F(World, MaterialsAverageFrictionAndBounciness) {
   struct Case {
-    float friction, bounciness;  // both surfaces
-    float minSlide, maxSlide;    // distance a box launched at 5 units/s slides
+    float friction, bounciness;    // both surfaces
+    float minSlide, maxSlide;      // distance a box launched at 5 units/s slides
     float minRebound, maxRebound;  // height a ball dropped from 2 comes back up
   } cases[] = {
       {0.0f, 0.0f, 4.9f, 100.0f, 0.0f, 0.05f},
@@ -606,8 +606,8 @@ TEST_F(World, OverlapSphereListsCollidersInCreationOrderEveryRun) {
       tmp.push_back(w.createCollider(c));
     }
     for (int i = junk - 1; i >= 0; i -= 2) w.destroyCollider(tmp[size_t(i)]);
-    const vec3 where[] = {vec3(2.5f, 0, 0), vec3(0, 0, 0), vec3(-1.5f, 0.5f, 0), vec3(0, 1, 1),
-                          vec3(0, -2.0f, 0), vec3(9, 0, 0)};
+    const vec3 where[] = {vec3(2.5f, 0, 0), vec3(0, 0, 0),     vec3(-1.5f, 0.5f, 0),
+                          vec3(0, 1, 1),    vec3(0, -2.0f, 0), vec3(9, 0, 0)};
     for (int i = 0; i < 6; ++i) {
       ColliderDesc c;
       c.shape = i % 2 ? ShapeDesc::box(vec3(0.4f)) : ShapeDesc::sphere(0.4f);

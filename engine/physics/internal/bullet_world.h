@@ -42,11 +42,11 @@ struct BodyRec {
   std::string name;
   btRigidBody* rb = nullptr;
   std::unique_ptr<btCompoundShape> compound;  // when the body needs one
-  std::vector<uint32_t> solids;    // collider slots; compound child order
-  std::vector<uint32_t> triggers;  // collider slots following the body
-  std::vector<uint32_t> joints;    // joint slots touching this body
-  glm::vec3 com{0.0f};             // local centre of mass in use by rb
-  glm::vec3 pinnedCom{0.0f};       // set by the user (when comPinned)
+  std::vector<uint32_t> solids;               // collider slots; compound child order
+  std::vector<uint32_t> triggers;             // collider slots following the body
+  std::vector<uint32_t> joints;               // joint slots touching this body
+  glm::vec3 com{0.0f};                        // local centre of mass in use by rb
+  glm::vec3 pinnedCom{0.0f};                  // set by the user (when comPinned)
   bool comPinned = false;
   glm::vec3 inertia{1.0f};
   float mass = 1.0f, drag = 0.0f, angularDrag = 0.05f;
@@ -64,17 +64,17 @@ struct ColliderRec {
   uint32_t generation = 1;
   bool alive = false;
   std::string name;
-  ShapeDesc desc;                       // points not kept (see hullPoints)
+  ShapeDesc desc;  // points not kept (see hullPoints)
   std::vector<glm::vec3> hullPoints;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // static or trigger colliders only
   bool inWorld = false;
-  uint32_t body = UINT32_MAX;           // attached body slot
-  Pose pose;                            // local to body, or world
+  uint32_t body = UINT32_MAX;  // attached body slot
+  Pose pose;                   // local to body, or world
   bool trigger = false, enabled = true;
   int layer = 0;
   PhysicsMaterial material;
-  uint64_t seq = 0;                     // creation order
+  uint64_t seq = 0;  // creation order
   uint64_t user = 0;
 };
 
@@ -156,7 +156,7 @@ struct PhysicsWorld::Impl {
   uint32_t colliderOf(const btCollisionObject* obj, int child) const;
   bool isIgnored(uint32_t a, uint32_t b) const;
 
-  void rebuildBody(uint32_t slot);           // shape, mass, inertia, frames
+  void rebuildBody(uint32_t slot);  // shape, mass, inertia, frames
   void flushDirtyBodies();
   void readdBody(physics_detail::BodyRec& b);
   void applyMassProps(physics_detail::BodyRec& b);
