@@ -1,5 +1,6 @@
 // ragfling-tool: the designer's commands.
 //   ragfling-tool validate FILE...   check scene, prefab and scene-list files
+//   ragfling-tool populate-rig FILE / copy-pose FILE   authoring operations (tools/authoring.h)
 
 #include <CLI/CLI.hpp>
 
@@ -14,6 +15,7 @@
 #include "engine/io/paths.h"
 #include "engine/io/scene_file.h"
 #include "game/register_types.h"
+#include "tools/authoring.h"
 
 namespace fs = std::filesystem;
 
@@ -68,6 +70,8 @@ int main(int argc, char** argv) {
                           "asset root for prefab and asset names (default: the 'assets' folder holding "
                           "the file, else RAGFLING_ASSETS, else the source tree's)");
 
+  tools::addAuthoringCommands(app);
+
   CLI11_PARSE(app, argc, argv);
   if (!rf::log::setLevel(logLevel)) {
     std::cerr << "--log-level: unknown level '" << logLevel << "'\n";
@@ -77,5 +81,6 @@ int main(int argc, char** argv) {
   game::registerTypes();
 
   if (*cmdValidate) return validate(files, assets);
+  if (int rc = 0; tools::runAuthoringCommand(rc)) return rc;
   return 2;
 }
