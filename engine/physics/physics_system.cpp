@@ -136,8 +136,9 @@ void PhysicsSystem::sortBodies() {
   bodiesUnsorted_ = false;
 }
 
-void PhysicsSystem::fixedStep(float) {
+void PhysicsSystem::fixedStep(float dt) {
   PROFILE_SCOPE("physics");
+  if (dt != world_.fixedDeltaTime()) world_.setFixedDeltaTime(dt);
   {
     PROFILE_SCOPE("physics sync in");
     syncIn();

@@ -999,6 +999,16 @@ void PhysicsWorld::setMaxSpeed(float v) {
 }
 float PhysicsWorld::maxSpeed() const { return impl_->config.maxSpeed; }
 float PhysicsWorld::fixedDeltaTime() const { return impl_->config.fixedDeltaTime; }
+void PhysicsWorld::setFixedDeltaTime(float seconds) {
+  Impl& w = *impl_;
+  if (!(finite(seconds) && seconds > 0.0f)) {
+    log::warn("physics: fixed step {} must be positive; ignored", seconds);
+    return;
+  }
+  if (seconds == w.config.fixedDeltaTime) return;
+  w.config.fixedDeltaTime = seconds;
+  for (uint32_t s : w.liveBodies) w.applyDamping(w.bodies[s]);
+}
 
 // ---- bodies
 
@@ -1127,8 +1137,12 @@ void PhysicsWorld::moveKinematic(BodyId id, const Pose& pose) {
     return;
   }
   // Bullet derives the kinematic velocity from the change of the world
-  // transform against the interpolation transform at the next step.
-  b->rb->setWorldTransform(toBt(normalized(pose)) * btTransform(btQuaternion::getIdentity(), toBt(b->com)));
+  // transform against the interpolation transform at the next step. A jump
+  // faster than the speed cap is a reset, not a motion: no velocity from it.
+  btTransform t = toBt(normalized(pose)) * btTransform(btQuaternion::getIdentity(), toBt(b->com));
+  btScalar jump = (t.getOrigin() - b->rb->getInterpolationWorldTransform().getOrigin()).length();
+  b->rb->setWorldTransform(t);
+  if (jump > w.config.maxSpeed * w.config.fixedDeltaTime) b->rb->setInterpolationWorldTransform(t);
   w.posesDirty = true;
 }
 

@@ -70,6 +70,8 @@ class PhysicsWorld {
   void setMaxSpeed(float unitsPerSecond);
   float maxSpeed() const;
   float fixedDeltaTime() const;
+  // The step length; drag is tuned to it, so changing it re-tunes every body.
+  void setFixedDeltaTime(float seconds);
 
   // ---- bodies
   BodyId createBody(const BodyDesc& desc, std::string_view name = {});

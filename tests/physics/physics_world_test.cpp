@@ -364,6 +364,12 @@ TEST_F(World, KinematicBodiesPushDynamicOnesAndSwitchingBackKeepsContact) {
   }
   EXPECT_GT(world.velocity(ball).x, 2.0f) << "the moving kinematic box pushes the ball";
   EXPECT_NEAR(world.velocity(pusher).x, 2.5f, 1e-3f) << "a kinematic body's velocity follows its moves";
+  Pose home = world.bodyPose(pusher);
+  world.moveKinematic(pusher, at(vec3(0, 30, 0)));
+  world.step();
+  EXPECT_EQ(world.velocity(pusher), vec3(0)) << "a jump beyond the speed cap is a reset";
+  world.moveKinematic(pusher, home);
+  world.step();
 
   // Making the pusher dynamic keeps its pose and does not restart its contact.
   world.setVelocity(ball, vec3(0));
