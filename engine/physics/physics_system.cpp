@@ -64,6 +64,8 @@ Transform* RaycastHit::transform() const {
 // ---- the system
 
 PhysicsSystem::PhysicsSystem() {
+  // Behaviours have no hook for a lasting contact.
+  world_.setReportContactStay(false);
   bodies_.reserve(64);
   colliders_.reserve(128);
 }

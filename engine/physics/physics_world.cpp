@@ -193,8 +193,11 @@ class Dispatcher : public btCollisionDispatcher {
 
   bool needsCollision(const btCollisionObject* o0, const btCollisionObject* o1) override {
     if (!btCollisionDispatcher::needsCollision(o0, o1)) return false;
-    uint32_t b0 = bodySlot(o0), b1 = bodySlot(o1);
-    if (b0 != kNone && b0 == b1) return false;  // parts of one body never meet
+    // Two bodies are never one body; only a trigger riding on a body can meet its own body.
+    if (o0->getUserIndex2() == kColliderObject || o1->getUserIndex2() == kColliderObject) {
+      uint32_t b0 = bodySlot(o0), b1 = bodySlot(o1);
+      if (b0 != kNone && b0 == b1) return false;  // parts of one body never meet
+    }
     if (!w_->ignored.empty()) {
       uint32_t c0 = singleCollider(o0), c1 = singleCollider(o1);
       if (c0 != kNone && c1 != kNone && w_->isIgnored(c0, c1)) return false;
@@ -944,7 +947,7 @@ void PhysicsWorld::Impl::emitEvents() {
         emit(prevPairs[i], ContactPhase::End);
         emit(curPairs[j], ContactPhase::Begin);
       } else {
-        emit(curPairs[j], ContactPhase::Stay);
+        if (curPairs[j].trigger || reportContactStay) emit(curPairs[j], ContactPhase::Stay);
       }
       ++i;
       ++j;
@@ -989,6 +992,8 @@ void PhysicsWorld::setGravity(glm::vec3 g) {
 }
 glm::vec3 PhysicsWorld::gravity() const { return impl_->config.gravity; }
 void PhysicsWorld::setQueriesHitTriggers(bool hit) { impl_->hitTriggers = hit; }
+void PhysicsWorld::setReportContactStay(bool report) { impl_->reportContactStay = report; }
+bool PhysicsWorld::reportContactStay() const { return impl_->reportContactStay; }
 bool PhysicsWorld::queriesHitTriggers() const { return impl_->hitTriggers; }
 void PhysicsWorld::setMaxSpeed(float v) {
   if (!(finite(v) && v > 0.0f)) {

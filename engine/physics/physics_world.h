@@ -67,6 +67,9 @@ class PhysicsWorld {
   glm::vec3 gravity() const;
   void setQueriesHitTriggers(bool hit);  // default true
   bool queriesHitTriggers() const;
+  // Stay events for solid contacts (trigger stays are always reported).
+  void setReportContactStay(bool report);  // default true
+  bool reportContactStay() const;
   void setMaxSpeed(float unitsPerSecond);
   float maxSpeed() const;
   float fixedDeltaTime() const;

@@ -111,6 +111,7 @@ struct PhysicsWorld::Impl {
 
   Config config;
   bool hitTriggers = true;
+  bool reportContactStay = true;
   bool stepping = false;
   uint64_t steps = 0;
   uint64_t nextSeq = 1;
