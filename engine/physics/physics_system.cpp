@@ -284,6 +284,35 @@ void PhysicsSystem::deliver() {
   using physics_registry::alive;
   for (;;) {
     bool any = false;
+    // Trigger callbacks first, then collisions, as behaviours expect.
+    while (triggerCursor_ < world_.triggerEvents().size()) {
+      TriggerEvent e = world_.triggerEvents()[triggerCursor_++];
+      any = true;
+      auto* ca = reinterpret_cast<Collider*>(e.userA);
+      auto* cb = reinterpret_cast<Collider*>(e.userB);
+      if (!alive(ca) || !alive(cb)) continue;
+      auto send = [&](Collider* self, Collider* other) {
+        auto call = [&](Component* c) {
+          switch (e.phase) {
+            case ContactPhase::Begin:
+              c->onTriggerEnter(*other);
+              break;
+            case ContactPhase::Stay:
+              c->onTriggerStay(*other);
+              break;
+            case ContactPhase::End:
+              c->onTriggerExit(*other);
+              break;
+          }
+        };
+        GameObject* own = self->gameObject();
+        forEachReceiver(own, call);
+        Rigidbody* body = self->body_ && alive(self->body_) ? self->body_ : nullptr;
+        if (body && body->gameObject() != own) forEachReceiver(body->gameObject(), call);
+      };
+      send(ca, cb);
+      if (alive(ca) && alive(cb)) send(cb, ca);
+    }
     while (contactCursor_ < world_.contactEvents().size()) {
       ContactEvent e = world_.contactEvents()[contactCursor_++];
       any = true;
@@ -316,34 +345,6 @@ void PhysicsSystem::deliver() {
       };
       send(ca, ra, cb, rbb, 1.0f);
       if (alive(ca) && alive(cb)) send(cb, rbb, ca, ra, -1.0f);
-    }
-    while (triggerCursor_ < world_.triggerEvents().size()) {
-      TriggerEvent e = world_.triggerEvents()[triggerCursor_++];
-      any = true;
-      auto* ca = reinterpret_cast<Collider*>(e.userA);
-      auto* cb = reinterpret_cast<Collider*>(e.userB);
-      if (!alive(ca) || !alive(cb)) continue;
-      auto send = [&](Collider* self, Collider* other) {
-        auto call = [&](Component* c) {
-          switch (e.phase) {
-            case ContactPhase::Begin:
-              c->onTriggerEnter(*other);
-              break;
-            case ContactPhase::Stay:
-              c->onTriggerStay(*other);
-              break;
-            case ContactPhase::End:
-              c->onTriggerExit(*other);
-              break;
-          }
-        };
-        GameObject* own = self->gameObject();
-        forEachReceiver(own, call);
-        Rigidbody* body = self->body_ && alive(self->body_) ? self->body_ : nullptr;
-        if (body && body->gameObject() != own) forEachReceiver(body->gameObject(), call);
-      };
-      send(ca, cb);
-      if (alive(ca) && alive(cb)) send(cb, ca);
     }
     if (!any) break;
   }

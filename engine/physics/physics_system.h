@@ -7,7 +7,7 @@
 //      through reflection,
 //   2. runs one physics step,
 //   3. writes dynamic bodies' poses into their transforms (parents first),
-//   4. delivers contact and trigger events to the behaviours of both
+//   4. delivers trigger, then contact events to the behaviours of both
 //      colliders' objects and of their bodies' objects where those differ.
 // Events go to every component of an active object, enabled or not, so a
 // callback can enable a behaviour in response. A callback may destroy,
