@@ -1,6 +1,7 @@
 // ragfling-tool: the designer's commands.
 //   ragfling-tool validate FILE...   check scene, prefab and scene-list files
 //   ragfling-tool populate-rig FILE / copy-pose FILE   authoring operations (tools/authoring.h)
+//   ragfling-tool render SCENE --out PNG               offscreen preview (tools/render_command.h)
 
 #include <CLI/CLI.hpp>
 
@@ -16,6 +17,7 @@
 #include "engine/io/scene_file.h"
 #include "game/register_types.h"
 #include "tools/authoring.h"
+#include "tools/render_command.h"
 
 namespace fs = std::filesystem;
 
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
                           "the file, else RAGFLING_ASSETS, else the source tree's)");
 
   tools::addAuthoringCommands(app);
+  tools::addRenderCommand(app);
 
   CLI11_PARSE(app, argc, argv);
   if (!rf::log::setLevel(logLevel)) {
@@ -82,5 +85,6 @@ int main(int argc, char** argv) {
 
   if (*cmdValidate) return validate(files, assets);
   if (int rc = 0; tools::runAuthoringCommand(rc)) return rc;
+  if (int rc = 0; tools::runRenderCommand(rc)) return rc;
   return 2;
 }

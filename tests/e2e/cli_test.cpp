@@ -51,3 +51,18 @@ TEST(Cli, SceneFileWithATypoStopsTheGameAndFailsValidation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cli, ToolRendersAScenePreview) {
+  e2e::TempDir out;
+  auto png = out.path / "sample.png";
+  auto r = e2e::run("ragfling-tool", "render sample --frames 2 --window 128x224 --out '" + png.string() + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_GT(std::filesystem::file_size(png), 1000u);
+  auto bad = e2e::run("ragfling-tool", "render no_such_scene --out '" + png.string() + "'");
+  EXPECT_NE(bad.exitCode, 0);
+  EXPECT_NE(bad.out.find("no_such_scene"), std::string::npos) << bad.out;
+}
+
+}  // namespace
