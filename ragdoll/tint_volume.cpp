@@ -16,6 +16,10 @@ void TintVolume::start() {
   setColor(initialColor);
 }
 
+void TintVolume::onDestroy() {
+  if (touched_ && resolved_) resolved_->color = found_;
+}
+
 void TintVolume::figureCrossed() {
   if (destroy) StartColorChange();
 }
@@ -41,5 +45,7 @@ rf::Routine TintVolume::ChangeColorOverTime() {
 
 void TintVolume::setColor(const rf::Color& c) {
   if (!resolved_ && !material.empty()) resolved_ = rf::MaterialLibrary::find(material.name);
-  if (resolved_) resolved_->color = c;
+  if (!resolved_) return;
+  if (!touched_) found_ = resolved_->color, touched_ = true;
+  resolved_->color = c;
 }

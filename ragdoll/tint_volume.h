@@ -10,6 +10,9 @@
 //                      `duration` seconds of scaled time, then breaks the figure
 //                      (explode on every gathered component, in order)
 // The volume reacts only while `destroy` is set (the oven's switch sets it).
+// The tinted material is the library's shared one and outlives the level, so the volume
+// puts back the colour it found when it goes away: the next level's figures start in
+// their own colours instead of the last tint.
 #include <memory>
 #include <vector>
 
@@ -37,6 +40,7 @@ class TintVolume : public rf::Behaviour {
   rf::Color targetColor{1, 0, 0, 1};
 
   void start() override;
+  void onDestroy() override;
   void StartColorChange();
   rf::Routine ChangeColorOverTime();
 
@@ -59,4 +63,6 @@ class TintVolume : public rf::Behaviour {
  private:
   void setColor(const rf::Color& c);
   std::shared_ptr<rf::Material> resolved_;
+  rf::Color found_{1, 1, 1, 1};
+  bool touched_ = false;  // found_ holds the colour from before our first write
 };

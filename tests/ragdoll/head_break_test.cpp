@@ -6,6 +6,7 @@
 #include "engine/render/render_assets.h"
 #include "hazards/getglass.h"
 #include "hazards/stapler_anim.h"
+#include "engine/puppet/muscle_relay.h"
 #include "ragdoll/two_ragdoll_controller.h"
 
 namespace ragdoll_test {
@@ -149,6 +150,29 @@ TEST_F(BreakTest, DisconnectRulesOfTheArmChains) {
         EXPECT_EQ(j->enabled(), !r.jointsCut.count(i)) << "joint of muscle " << i;
     }
   }
+}
+
+TEST_F(BreakTest, HazardsMayBreakALimbBeforeItsFirstFrameOrWithoutItsRelay) {
+  Figure f = makeFigure();
+  f.limb(rf::humanoid::Head).explode();  // same frame the figure appeared
+  EXPECT_TRUE(f.ref->isbreakerOnly);
+  EXPECT_FALSE(f.puppet().isConnected(rf::humanoid::Head));
+  EXPECT_EQ(takeWins(), 1);
+
+  Figure g = makeFigure({5, 0, 0}, 1, 0, "second");
+  rf::destroyImmediate(g.body(rf::humanoid::CalfR).getComponent<rf::MuscleRelay>());
+  engine.frame();
+  g.limb(rf::humanoid::CalfR).explode();
+  EXPECT_EQ(connectedCount(g), 16) << "no muscle index: nothing of its own to sever";
+  EXPECT_TRUE(allGrey(g)) << "the rest of the break still happens";
+  EXPECT_EQ(g.puppet().pinPow, 8);
+  EXPECT_EQ(takeWins(), 1);
+
+  // A trigger tagged "stapler" without its holder (or with an empty one) is harmless.
+  rf::GameObject* bare = makeBox("stapler", "stapler", {9, 0, 0}, {1, 1, 1});
+  g.limb(rf::humanoid::HandL).onTriggerEnter(*bare->getComponent<rf::Collider>());
+  bare->addComponent<staplerAnim>();
+  g.limb(rf::humanoid::HandL).onTriggerEnter(*bare->getComponent<rf::Collider>());
 }
 
 TEST_F(BreakTest, GlassDropsEveryPaneOfItsSetAndBreaks) {

@@ -71,6 +71,19 @@ TEST_F(BreakTest, TintVolumeTurnsTheSkinRedOverTwoSecondsThenBreaks) {
   EXPECT_EQ(takeWins(), 1);
 }
 
+TEST_F(BreakTest, TheSharedSkinGetsItsOwnColourBackWhenTheLevelGoes) {
+  Figure f = makeFigure();
+  auto skin = skinMaterial("skin.leak");
+  auto* v = makeVolume<BreakRagdollmakereddZo>(f, "skin.leak", true);
+  engine.frame();
+  v->StartColorChange();
+  engine.runFrames(60);
+  ASSERT_NE(skin->color, rf::Color(0.2f, 0.3f, 0.4f, 1));
+  rf::destroy(v->gameObject());  // as unloading the level does
+  engine.frame();
+  EXPECT_EQ(skin->color, rf::Color(0.2f, 0.3f, 0.4f, 1)) << "not red in the next level";
+}
+
 TEST_F(BreakTest, TintVolumesReactOnlyWhileArmedAndOnlyToFigureTags) {
   Figure f = makeFigure();
   auto skin = skinMaterial("skin.idle");
