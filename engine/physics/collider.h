@@ -82,6 +82,7 @@ class Collider : public Component {
   ColliderId id_;
   Rigidbody* body_ = nullptr;
   uint64_t seenVersion_ = 0;
+  bool cleanBeforeDraw_ = false;  // its transform was untouched when bodies were drawn between steps
   vec3 scale_{1.0f};
   bool trigger_ = false;  // values last applied
   float appliedFriction_ = 0.6f, appliedBounciness_ = 0.0f;

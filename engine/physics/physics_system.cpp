@@ -184,6 +184,7 @@ void PhysicsSystem::syncIn() {
   for (Rigidbody* rb : bodies_) {
     if (!rb->id_) continue;
     rb->applySettings();
+    rb->prevPose_ = rb->pose_;
     uint64_t v = rb->transform().version();
     rb->movedByUser_ = v != rb->seenVersion_;
     if (rb->movedByUser_) rb->unitScale_ = unitScaleChain(rb->transform());
@@ -195,7 +196,9 @@ void PhysicsSystem::syncIn() {
         world_.moveKinematic(rb->id_, p);
       else
         world_.teleportBody(rb->id_, p);
+      rb->prevPose_ = p;  // a teleport is not drawn as motion
     }
+    if (!rb->stepped_) rb->prevPose_ = world_.bodyPose(rb->id_);
   }
 
   for (size_t i = 0; i < colliders_.size(); ++i) {
@@ -246,25 +249,64 @@ void PhysicsSystem::syncOut() {
   for (Rigidbody* rb : bodies_) {
     if (!rb->id_) continue;
     rb->pose_ = world_.bodyPose(rb->id_);
+    rb->stepped_ = true;
     if (rb->isKinematic_ && !rb->pendingMove_) continue;
     rb->pendingMove_ = false;
-    const Pose& p = rb->pose_;
-    Transform& t = rb->transform();
-    Rigidbody* parent = rb->parentBody_;
-    if (!t.parent()) {
-      t.setLocalPosition(p.position);
-      t.setLocalRotation(p.rotation);
-    } else if (parent && parent->id_ && rb->unitScale_ && parent->depth_ < rb->depth_) {
-      quat inv = glm::inverse(parent->pose_.rotation);
-      t.setLocalPosition(inv * (p.position - parent->pose_.position));
-      t.setLocalRotation(inv * p.rotation);
-    } else {
-      t.setPositionAndRotation(p.position, p.rotation);
-    }
+    writePose(rb, rb->pose_, rb->parentBody_ ? &rb->parentBody_->pose_ : nullptr);
   }
   for (Rigidbody* rb : bodies_) rb->seenVersion_ = rb->transform().version();
   for (Collider* c : colliders_)
     if (c->body_ && c->body_->gameObject() != c->gameObject()) c->seenVersion_ = c->transform().version();
+}
+
+void PhysicsSystem::writePose(Rigidbody* rb, const Pose& p, const Pose* parentPose) {
+  Transform& t = rb->transform();
+  Rigidbody* parent = rb->parentBody_;
+  if (!t.parent()) {
+    t.setLocalPosition(p.position);
+    t.setLocalRotation(p.rotation);
+  } else if (parentPose && parent->id_ && rb->unitScale_ && parent->depth_ < rb->depth_) {
+    quat inv = glm::inverse(parentPose->rotation);
+    t.setLocalPosition(inv * (p.position - parentPose->position));
+    t.setLocalRotation(inv * p.rotation);
+  } else {
+    t.setPositionAndRotation(p.position, p.rotation);
+  }
+}
+
+void PhysicsSystem::render() {
+  // Parents first: a child's drawn pose is written relative to its parent's drawn pose.
+  interpolating_ = false;
+  for (Collider* c : colliders_)
+    c->cleanBeforeDraw_ = c->body_ && c->body_->gameObject() != c->gameObject() &&
+                          c->transform().version() == c->seenVersion_;
+  for (Rigidbody* rb : bodies_) {
+    rb->drawnBetween_ = false;
+    if (!rb->id_ || !rb->stepped_ || rb->isKinematic_) continue;
+    // A transform moved by game code since the step is drawn where it was put.
+    if (rb->transform().version() != rb->seenVersion_) continue;
+    rb->drawnPose_ = rb->renderPose();
+    Rigidbody* parent = rb->parentBody_;
+    writePose(rb, rb->drawnPose_, parent && parent->drawnBetween_ ? &parent->drawnPose_ : (parent ? &parent->pose_ : nullptr));
+    rb->drawnBetween_ = true;
+    interpolating_ = true;
+  }
+}
+
+void PhysicsSystem::endFrame() {
+  if (!interpolating_) return;
+  interpolating_ = false;
+  for (Rigidbody* rb : bodies_) {
+    if (!rb->drawnBetween_ || !rb->id_) continue;
+    writePose(rb, rb->pose_, rb->parentBody_ ? &rb->parentBody_->pose_ : nullptr);
+  }
+  // Only what this system moved is marked seen: moves made by game code still teleport.
+  for (Rigidbody* rb : bodies_) {
+    if (rb->drawnBetween_) rb->seenVersion_ = rb->transform().version();
+    rb->drawnBetween_ = false;
+  }
+  for (Collider* c : colliders_)
+    if (c->cleanBeforeDraw_) c->seenVersion_ = c->transform().version();
 }
 
 void PhysicsSystem::flushEvents() {

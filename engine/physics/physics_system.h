@@ -35,6 +35,10 @@ class PhysicsSystem : public System {
 
   int order() const override { return 100; }
   void fixedStep(float dt) override;
+  // Dynamic bodies are drawn between their last two step poses (render) and put back
+  // on their stepped pose afterwards (endFrame), so game code only sees stepped poses.
+  void render() override;
+  void endFrame() override;
   void sceneUnloading() override { unloading_ = true; }
   void sceneLoaded() override { unloading_ = false; }
 
@@ -63,6 +67,8 @@ class PhysicsSystem : public System {
  private:
   void syncIn();
   void syncOut();
+  void writePose(Rigidbody* rb, const Pose& p, const Pose* parentPose);
+  bool interpolating_ = false;
   void deliver();
   void sortBodies();
 

@@ -1,5 +1,7 @@
 #include "engine/physics/rigidbody.h"
 
+#include "engine/core/engine.h"
+
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -243,6 +245,13 @@ void Rigidbody::wakeUp() {
 bool Rigidbody::isSleeping() const {
   PhysicsWorld* w = world();
   return w && w->isSleeping(id_);
+}
+
+Pose Rigidbody::renderPose() const {
+  if (!stepped_ || isKinematic_) return Pose{transform().position(), transform().rotation()};
+  const TimeState& ts = Engine::current().time();
+  float alpha = ts.fixedDeltaTime > 0 ? math::clamp01(static_cast<float>(ts.fixedAccumulator / ts.fixedDeltaTime)) : 1.0f;
+  return Pose{glm::mix(prevPose_.position, pose_.position, alpha), glm::slerp(prevPose_.rotation, pose_.rotation, alpha)};
 }
 
 }  // namespace rf

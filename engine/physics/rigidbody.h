@@ -64,6 +64,10 @@ class Rigidbody : public Component {
   // The body's pose (equal to the transform's after each step).
   vec3 position() const;
   quat rotation() const;
+  // Where the body is drawn this frame: between the poses before and after the last
+  // step, by how far the clock has run into the next one. Physics steps at 50 Hz
+  // under 60 Hz frames; drawing the stepped pose would repeat every sixth frame.
+  Pose renderPose() const;
   // Kinematic: move there during the next step (pushing what is in the way);
   // dynamic: teleport. The transform follows after the step.
   void movePosition(const vec3& position);
@@ -120,6 +124,10 @@ class Rigidbody : public Component {
   Rigidbody* parentBody_ = nullptr;  // body on the transform's direct parent, if any
   bool unitScale_ = false;           // no scale on this transform and above
   Pose pose_;                        // written this step (syncOut)
+  Pose prevPose_;                    // at the start of this step
+  bool stepped_ = false;             // pose_ and prevPose_ are both set
+  bool drawnBetween_ = false;        // transform holds drawnPose_ until endFrame
+  Pose drawnPose_;
   bool movedByUser_ = false;         // transform changed since the last step
   bool pendingMove_ = false;
   vec3 movePosition_{0.0f};
