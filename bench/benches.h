@@ -2,3 +2,4 @@
 // The named benchmarks of ragfling-bench. Each prints its figures and, last,
 // the line the command reports.
 int runPhysicsBench(int argc, char** argv);  // "physics"
+int runFlingBench(int argc, char** argv);    // "fling"

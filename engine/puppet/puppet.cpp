@@ -8,6 +8,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/configurable_joint.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/puppet/pin_math.h"
 #include "engine/puppet/puppet_system.h"
@@ -23,7 +24,7 @@ int depthOf(const Transform* t) {
 
 }  // namespace
 
-Puppet::~Puppet() = default;
+
 
 void Puppet::reflect(TypeBuilder<Puppet>& t) {
   t.field("pinWeight", &Puppet::pinWeight)
@@ -34,6 +35,7 @@ void Puppet::reflect(TypeBuilder<Puppet>& t) {
       .field("internalCollisions", &Puppet::internalCollisions)
       .field("bodies", &Puppet::bodies)
       .field("targets", &Puppet::targets)
+      .field("jointErrorReduction", &Puppet::jointErrorReduction)
       .method("disconnectMuscleRecursive", &Puppet::severFrom)
       .method("explodeMuscleRecursive", &Puppet::explodeFrom);
 }
@@ -78,6 +80,13 @@ void Puppet::setupMuscles() {
     for (Transform* t = rb->transform().parent(); parent < 0 && t; t = t->parent())
       if (auto* prb = t->gameObject()->getComponent<Rigidbody>()) parent = muscleIndex(prb);
     m.parent = parent == static_cast<int>(i) ? -1 : parent;
+    Rigidbody* other = j ? j->connectedBody() : nullptr;
+    if (other) {
+      const Transform &a = rb->transform(), &b = other->transform();
+      const quat qb = b.rotation();
+      m.restRotation = glm::normalize(glm::inverse(qb) * a.rotation());
+      m.connectedAnchor = glm::inverse(qb) * (a.transformPoint(j->anchor()) - b.position()) / b.lossyScale().x;
+    }
   }
   for (size_t i = 0; i < n; ++i)
     if (int p = muscles_[i].parent; p >= 0) muscles_[static_cast<size_t>(p)].children.push_back(static_cast<int>(i));

@@ -18,8 +18,16 @@
 // also removes the joints inside that piece. Deactivate switches the piece's objects
 // off (bodies and target nodes). Nothing reconnects a muscle.
 //
+// Joint pre-solve: after pinning, a fixed step whose velocities (pushes included) would
+// tear a locked joint apart faster than 4 units/s first gets the impulses of all the
+// figure's locked joints and resting contacts solved exactly at once, aiming to close
+// jointErrorReduction of any joint gap per step (puppet_presolve.cpp says why).
+// Off when jointErrorReduction < 0.
+//
 // Scene fields: bodies and targets (lists in muscle order, equal length), the weights,
-// internalCollisions (false: the figure's own colliders ignore each other).
+// internalCollisions (false: the figure's own colliders ignore each other),
+// jointErrorReduction.
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +50,11 @@ struct Muscle {
   std::vector<int> children;
   float strength = 1;   // multiplies the pin weight
   bool connected = true;
+  // Rest relation to the parent body (captured by setupMuscles from the build pose):
+  // this body's rotation in the parent's frame, and the joint anchor in the parent's
+  // frame, in unscaled local units.
+  quat restRotation{1, 0, 0, 0};
+  vec3 connectedAnchor{0};
   // Animated local pose of the target, captured after animation each frame.
   vec3 animatedPosition{0};
   quat animatedRotation{1, 0, 0, 0};
@@ -57,9 +70,11 @@ class Puppet : public Behaviour {
   float pinDistanceFalloff = 5;
   bool fixTargetTransforms = true;
   bool internalCollisions = false;
+  float jointErrorReduction = 0.5f;
   std::vector<Ref<Rigidbody>> bodies;
   std::vector<Ref<GameObject>> targets;
 
+  Puppet();
   ~Puppet() override;
 
   int muscleCount() const { return static_cast<int>(muscles_.size()); }
@@ -84,6 +99,7 @@ class Puppet : public Behaviour {
   void restoreTargets();  // frame start, when fixTargetTransforms
   void pin(float dt);     // each fixed step, before physics
   void map();             // after animation: capture the animated pose, then blend
+  void presolveJoints(float dt);  // each fixed step, after pin()
 
   void awake() override;
   void onEnable() override;
@@ -96,6 +112,8 @@ class Puppet : public Behaviour {
   void severFrom(int index) { disconnectMuscleRecursive(index); }
   void explodeFrom(int index) { disconnectMuscleRecursive(index, DisconnectMode::Explode); }
 
+  struct Presolver;
+  std::unique_ptr<Presolver> presolver_;
   std::vector<Muscle> muscles_;
   std::vector<int> mapOrder_;  // parents before children
   std::vector<int> scratch_;

@@ -21,7 +21,10 @@ void PuppetSystem::beginFrame() {
 void PuppetSystem::fixedStep(float dt) {
   PROFILE_SCOPE("puppet pinning");
   for (size_t i = 0; i < puppets_.size(); ++i)
-    if (Puppet* p = puppets_[i].get(); p && p->isActiveAndEnabled()) p->pin(dt);
+    if (Puppet* p = puppets_[i].get(); p && p->isActiveAndEnabled()) {
+      p->pin(dt);
+      p->presolveJoints(dt);
+    }
 }
 
 void PuppetSystem::afterUpdate(float) {

@@ -2,7 +2,8 @@
 // PuppetSystem: drives every live Puppet and PuppetScale.
 //  beginFrame   puppets with fixTargetTransforms put their targets back to the
 //               animated pose of last frame
-//  fixedStep    pinning, before the physics step (order below PhysicsSystem's)
+//  fixedStep    pinning and the joint pre-solve, before the physics step (order
+//               below PhysicsSystem's)
 //  afterUpdate  figure scaling, then mapping (after the AnimSystem's animation)
 #include <vector>
 
