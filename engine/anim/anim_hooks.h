@@ -2,8 +2,9 @@
 // Hooks through which animation reaches modules it does not own.
 //
 // Material colour: colour tracks hand their value to this handler each frame they are
-// sampled (the render module installs one that tints the object's renderer). With no
-// handler the values are kept nowhere and the tracks do nothing.
+// sampled. registerAnimTypes() installs one (when none is set) that tints the own
+// material copy of every MeshRenderer on the object. With no handler the tracks do
+// nothing.
 #include <functional>
 
 #include "engine/core/math.h"

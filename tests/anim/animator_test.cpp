@@ -10,6 +10,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
 
 namespace {
 
@@ -264,6 +266,24 @@ events:
   EXPECT_LT(hinge->transform().localScale().x, 1.5f) << "play starts over";
   run(1);
   EXPECT_EQ(probe->hits, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AnimHooksTest, ColourTracksTintTheRenderersOwnMaterial) {
+  rf::Engine engine;
+  rf::setMaterialColorHandler(nullptr);
+  rf::registerAnimTypes();  // installs the renderer tint
+  auto* g = rf::GameObject::create("lamp");
+  auto* r = g->addComponent<rf::MeshRenderer>();
+  r->setMesh("box");
+  r->setMaterial("white");
+  rf::applyMaterialColor(*g, rf::Color(1, 0, 0, 1));
+  ASSERT_TRUE(r->hasOwnMaterial());
+  EXPECT_EQ(r->material()->color, rf::Color(1, 0, 0, 1));
+  EXPECT_NE(r->sharedMaterial()->color, rf::Color(1, 0, 0, 1)) << "the shared material stays";
 }
 
 }  // namespace
