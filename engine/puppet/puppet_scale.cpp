@@ -32,24 +32,9 @@ bool PuppetScale::capture() {
   Puppet* p = puppet.get();
   if (!p || p->muscleCount() == 0) return false;
   const int n = p->muscleCount();
-  rest_.assign(static_cast<size_t>(n), Rest{});
-  for (int i = 0; i < n; ++i) {
-    const Muscle& m = p->muscle(i);
-    Rigidbody* rb = m.body.get();
-    if (!rb) continue;
-    Rest& r = rest_[static_cast<size_t>(i)];
-    r.mass = rb->mass();
-    ConfigurableJoint* j = m.joint.get();
-    Rigidbody* other = j ? j->connectedBody() : nullptr;
-    if (!other) continue;
-    // From the transforms: this runs before the figure has moved under physics.
-    const Transform &a = rb->transform(), &b = other->transform();
-    const quat qb = b.rotation();
-    r.relative = glm::normalize(glm::inverse(qb) * a.rotation());
-    const vec3 anchorWorld = a.transformPoint(j->anchor());
-    r.connectedAnchor = glm::inverse(qb) * (anchorWorld - b.position()) / b.lossyScale().x;
-    r.hasJoint = true;
-  }
+  baseMass_.assign(static_cast<size_t>(n), 1.0f);
+  for (int i = 0; i < n; ++i)
+    if (Rigidbody* rb = p->muscle(i).body.get()) baseMass_[static_cast<size_t>(i)] = rb->mass();
   // Parents before children, so moving a body never disturbs one already placed.
   order_.resize(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) order_[static_cast<size_t>(i)] = i;
@@ -109,7 +94,7 @@ void PuppetScale::apply() {
   for (Collider* c : gameObject()->getComponentsInChildren<Collider>(true)) c->refreshShape();
   for (int i = 0; i < n; ++i)
     if (Rigidbody* rb = p->muscle(i).body.get()) {
-      const float base = rest_[static_cast<size_t>(i)].mass;
+      const float base = baseMass_[static_cast<size_t>(i)];
       rb->setMass(std::max(base * s * s * s, std::min(base, kMinLimbMass)));
     }
 
@@ -120,13 +105,12 @@ void PuppetScale::apply() {
     const Muscle& m = p->muscle(i);
     Rigidbody* rb = m.body.get();
     ConfigurableJoint* j = m.joint.get();
-    const Rest& r = rest_[static_cast<size_t>(i)];
-    if (!rb || !j || !r.hasJoint || !j->handle() || !rb->handle()) continue;
+    if (!rb || !j || !j->handle() || !rb->handle()) continue;
     Rigidbody* other = j->connectedBody();
     if (!other || !other->handle()) continue;
     const Pose b = w.bodyPose(other->handle());
-    const quat qa = glm::normalize(b.rotation * r.relative);
-    const vec3 anchorWorld = b.position + b.rotation * (r.connectedAnchor * other->transform().lossyScale().x);
+    const quat qa = glm::normalize(b.rotation * m.restRotation);
+    const vec3 anchorWorld = b.position + b.rotation * (m.connectedAnchor * other->transform().lossyScale().x);
     const vec3 xa = anchorWorld - qa * (j->anchor() * rb->transform().lossyScale().x);
     w.teleportBody(rb->handle(), Pose{xa, qa});
     j->setAnchor(j->anchor());  // rebuilds the joint from the poses now

@@ -8,7 +8,8 @@
 // figure standing on its feet (the root, carried along with the pelvis body's offset
 // from its target); masses become startMass x masterScale^3, but never below
 // min(startMass, 1 kg) so limbs stay heavy enough for the drag spring; every joint is
-// rebuilt with its anchors scaled and its rest rotation kept. Velocities are kept.
+// rebuilt with its anchors scaled and its rest rotation (the puppet's, taken from the
+// build pose) kept. Velocities are kept.
 #include <vector>
 
 #include "engine/core/component.h"
@@ -32,19 +33,13 @@ class PuppetScale : public Behaviour {
   static void reflect(TypeBuilder<PuppetScale>& t);
 
  private:
-  struct Rest {
-    float mass = 1;
-    quat relative{1, 0, 0, 0};  // joint body rotation in the connected body's frame
-    vec3 connectedAnchor{0};    // the anchor in the connected body's frame, unscaled
-    bool hasJoint = false;
-  };
   bool capture();
 
   vec3 baseScale_{1};
   float applied_ = 1;
   bool captured_ = false;
   bool warned_ = false;
-  std::vector<Rest> rest_;
+  std::vector<float> baseMass_;
   std::vector<int> order_;
 };
 

@@ -250,6 +250,19 @@ TEST_F(PuppetTest, MasterScaleTwoDoublesTheFigureAndItKeepsStanding) {
   EXPECT_NEAR(body(hm::Pelvis)->mass(), 3.0f, 1e-3);
 }
 
+TEST_F(PuppetTest, ScalingAFallenFigureKeepsItsJoints) {
+  puppet->pinWeight = 0.01f;
+  run(2);  // in a heap on the floor
+  figure.root->getComponent<rf::PuppetScale>()->masterScale = 1.5f;
+  run(1.5f);
+  ASSERT_TRUE(finite());
+  for (int i = 1; i < puppet->muscleCount(); ++i) {
+    const int p = puppet->muscle(i).parent;
+    EXPECT_NEAR(gap(i, p), 1.5f * restGap(i, p), 0.05f) << hm::bones()[size_t(i)].name;
+    EXPECT_GT(body(i)->position().y, 0) << hm::bones()[size_t(i)].name << " stays above the floor";
+  }
+}
+
 TEST_F(PuppetTest, BrokenFigureTurnsGrey) {
   auto* look = figure.root->getComponent<rf::FigureLook>();
   auto renderers = figure.root->getComponentsInChildren<rf::MeshRenderer>();
