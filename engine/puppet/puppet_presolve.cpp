@@ -99,7 +99,7 @@ struct Puppet::Presolver {
   std::vector<Body> bodies;
   std::vector<int> bodyOfMuscle;
   std::vector<Row> rows;
-  std::vector<double> k, sub, x, lambda;
+  std::vector<double> k, rhs, sub, x, lambda;
   std::vector<size_t> active;
   std::vector<uint8_t> on;
   std::vector<V3> dv, dw;
@@ -216,7 +216,8 @@ void Puppet::presolveJoints(float dt) {
     if (r.b == body) return lin = r.lin * -1.0, ang = r.angB * -1.0, true;
     return false;
   };
-  std::vector<double> rhs(dim);
+  std::vector<double>& rhs = s.rhs;
+  rhs.assign(dim, 0.0);
   for (size_t i = 0; i < dim; ++i) {
     const Presolver::Row& ri = s.rows[i];
     double jv = 0;
