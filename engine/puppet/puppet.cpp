@@ -213,8 +213,10 @@ void Puppet::map() {
     Rigidbody* rb = m.body.get();
     const float w = m.connected ? mw : 1.0f;
     if (w <= 0 || !rb || !rb->handle() || !t->activeInHierarchy()) continue;
-    vec3 p = rb->position();
-    quat q = rb->rotation();
+    // The drawn pose: between the last two physics steps, so the figure moves evenly.
+    const Pose drawn = rb->renderPose();
+    vec3 p = drawn.position;
+    quat q = drawn.rotation;
     if (w < 1) {
       p = glm::mix(x.position(), p, w);
       q = glm::slerp(x.rotation(), q, w);

@@ -166,16 +166,18 @@ TEST_F(PuppetTest, MappingWeightBlendsAnimatedAndPhysicalPose) {
   EXPECT_GT(offset(hm::Head), 0.5f);
   EXPECT_NEAR(target(hm::Head).position().y, hm::bones()[hm::Head].pivot.y, 0.05f);
 
+  // The physical pose as it is drawn: between the last two physics steps.
   puppet->mappingWeight = 1;
   engine.frame();
   for (int i = 0; i < puppet->muscleCount(); ++i) {
-    EXPECT_LT(glm::distance(target(i).position(), body(i)->position()), 1e-4) << hm::bones()[size_t(i)].name;
-    EXPECT_LT(rf::math::angle(target(i).rotation(), body(i)->rotation()), 0.05f);
+    rf::Pose drawn = body(i)->renderPose();
+    EXPECT_LT(glm::distance(target(i).position(), drawn.position), 1e-4) << hm::bones()[size_t(i)].name;
+    EXPECT_LT(rf::math::angle(target(i).rotation(), drawn.rotation), 0.05f);
   }
   puppet->mappingWeight = 0.5f;
   engine.frame();  // targets come back to the animation first, then go half way
   rf::vec3 animated = figure.skeleton->transform().transformPoint(hm::bones()[hm::Pelvis].pivot);
-  rf::vec3 half = (animated + body(hm::Pelvis)->position()) * 0.5f;
+  rf::vec3 half = (animated + body(hm::Pelvis)->renderPose().position) * 0.5f;
   EXPECT_LT(glm::distance(target(hm::Pelvis).position(), half), 0.01f);
 }
 
