@@ -115,13 +115,15 @@ RunResult runOnce(uint32_t seed) {
       }
       r.maxSpeed = std::max(r.maxSpeed, glm::length(v));
       r.lowest = std::min(r.lowest, c.y);
-      if (c.y < -kSink || c.y > kCeiling + kSink || std::abs(c.x) > kHalfX + kSink || std::abs(c.z) > kHalfZ + kSink)
+      if (c.y < -kSink || c.y > kCeiling + kSink || std::abs(c.x) > kHalfX + kSink ||
+          std::abs(c.z) > kHalfZ + kSink)
         r.escaped = true;
       const int p = puppet.muscle(i).parent;
       if (p < 0 || restCom[size_t(i)] == 0) continue;
       const float s = glm::distance(c, body(p)->worldCenterOfMass()) / restCom[size_t(i)];
       r.maxStretch = std::max(r.maxStretch, s);
-      r.maxPivotStretch = std::max(r.maxPivotStretch, glm::distance(body(i)->position(), body(p)->position()) / restPivot[size_t(i)]);
+      r.maxPivotStretch = std::max(
+          r.maxPivotStretch, glm::distance(body(i)->position(), body(p)->position()) / restPivot[size_t(i)]);
       if (s > 2) r.exploded = true;
     }
   };
@@ -186,13 +188,14 @@ int runFlingBench(int argc, char** argv) {
     worst.maxPivotStretch = std::max(worst.maxPivotStretch, r.maxPivotStretch);
     worst.lowest = std::min(worst.lowest, r.lowest);
     if (r.nan || r.escaped || r.exploded)
-      std::printf("run %d (seed %u): nan=%d escaped=%d exploded=%d stretch=%.2f lowest=%.3f\n", k, s, r.nan, r.escaped,
-                  r.exploded, r.maxStretch, r.lowest);
+      std::printf("run %d (seed %u): nan=%d escaped=%d exploded=%d stretch=%.2f lowest=%.3f\n", k, s, r.nan,
+                  r.escaped, r.exploded, r.maxStretch, r.lowest);
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("runs=%d in %.2f s; fastest limb %.1f units/s; joint stretch %.2f x rest (%.2f between pivots); "
-              "lowest limb centre %.3f\n",
-              runs, secs, worst.maxSpeed, worst.maxStretch, worst.maxPivotStretch, worst.lowest);
+  std::printf(
+      "runs=%d in %.2f s; fastest limb %.1f units/s; joint stretch %.2f x rest (%.2f between pivots); "
+      "lowest limb centre %.3f\n",
+      runs, secs, worst.maxSpeed, worst.maxStretch, worst.maxPivotStretch, worst.lowest);
   std::printf("nan=%d escaped=%d exploded=%d\n", nan, escaped, exploded);
   return nan + escaped + exploded == 0 ? 0 : 1;
 }

@@ -23,9 +23,10 @@ void ChangeCamFOV::awake() {
     return;
   }
   if (!(fieldOfView > 0 && fieldOfView < 180)) {
-    rf::log::error("ChangeCamFOV on '{}': minFieldOfView/maxFieldOfView give {} degrees for a {} px screen; "
-                   "the camera keeps {}",
-                   name(), fieldOfView, screenSize, cam->fieldOfView);
+    rf::log::error(
+        "ChangeCamFOV on '{}': minFieldOfView/maxFieldOfView give {} degrees for a {} px screen; "
+        "the camera keeps {}",
+        name(), fieldOfView, screenSize, cam->fieldOfView);
     return;
   }
   cam->fieldOfView = fieldOfView;

@@ -12,12 +12,12 @@
 
 class ChangeCamFOV : public rf::Behaviour {
  public:
-  float screenSize = 0;     // pixels, the screen height at creation
-  float fieldOfView = 0;    // degrees, the value chosen at creation
-  float minHeight = 0;      // pixels
-  float maxHeight = 0;      // pixels
-  float minFieldOfView = 0; // degrees
-  float maxFieldOfView = 0; // degrees
+  float screenSize = 0;      // pixels, the screen height at creation
+  float fieldOfView = 0;     // degrees, the value chosen at creation
+  float minHeight = 0;       // pixels
+  float maxHeight = 0;       // pixels
+  float minFieldOfView = 0;  // degrees
+  float maxFieldOfView = 0;  // degrees
 
   void awake() override;
 

@@ -61,7 +61,8 @@ void forcePointZo::start() {
   selectNearestJoint = gameObject()->getComponent<NearestJointPicker>();
   selectNearestSoft = gameObject()->getComponent<NearestSoftSelect>();
   if (!mainCamera) mainCamera = rf::Camera::main();
-  if (!mainCamera) rf::log::warn("forcePointZo on '{}': no mainCamera; touches cannot reach the world", name());
+  if (!mainCamera)
+    rf::log::warn("forcePointZo on '{}': no mainCamera; touches cannot reach the world", name());
   if (!selectNearestJoint) rf::log::warn("forcePointZo on '{}': no NearestJointPicker on the object", name());
 }
 

@@ -40,28 +40,28 @@ class forcePointZo : public rf::Behaviour {
   static constexpr float kRelaxedPin = 0.55f;
 
   bool setStandardValue = true;
-  rf::vec3 startPos{0.0f};                    // world point of the last touch start
+  rf::vec3 startPos{0.0f};  // world point of the last touch start
   rf::Ref<NearestJointPicker> selectNearestJoint;
   rf::Ref<NearestSoftSelect> selectNearestSoft;
-  float springForce = 1000000;                // force per world unit; 30 with setStandardValue
+  float springForce = 1000000;  // force per world unit; 30 with setStandardValue
   rf::Ref<rf::Camera> mainCamera;
   float forceMagnitude = 0;
   float dampingFactor = 1;
-  rf::vec2 startTouchPosition{0.0f};          // pixels
-  rf::vec3 currentMousePosition{0.0f};        // pixels
+  rf::vec2 startTouchPosition{0.0f};    // pixels
+  rf::vec3 currentMousePosition{0.0f};  // pixels
   rf::vec3 currentMousePositionWithRespToWorld{0.0f};
   rf::Ref<rf::LineRenderer> lineDrawer;
   rf::Ref<rf::Puppet> puppet;
   rf::Ref<rf::Puppet> puppet1;
   bool isSoftBodyPicked = false;
-  float cameraDistanceFromx = 10;             // world units in front of the camera
+  float cameraDistanceFromx = 10;  // world units in front of the camera
   bool istheretwoBody = false;
   // The soft-body facility's particle picker; its registered "closestDistance" (the
   // squared ray distance of the particle hit at touch start) is compared with the pick.
   rf::Ref<rf::Component> softParticlePicker;
-  float distanceAllowedForLine = 5;           // world units
-  bool IsPicked = false;                      // read by the figure's animation switch
-  bool isPicked = false;                      // the primary pointer is held
+  float distanceAllowedForLine = 5;  // world units
+  bool IsPicked = false;             // read by the figure's animation switch
+  bool isPicked = false;             // the primary pointer is held
   bool noback = false;
   bool donegoback = false;
 

@@ -25,12 +25,12 @@
 
 class NearestJointPicker : public rf::Behaviour {
  public:
-  float searchRadius = 50;              // world units
+  float searchRadius = 50;  // world units
   rf::Ref<rf::Collider> closestCollider;
   rf::Ref<rf::Rigidbody> closestBody;
-  float closestDistance = 0;            // world units; +infinity when nothing was found
-  float choosenRagdoll = 0;             // RagdollRef::ragdollNumber of the pick, 0 for none
-  rf::vec3 startpo{0.0f};               // centre of the last query
+  float closestDistance = 0;  // world units; +infinity when nothing was found
+  float choosenRagdoll = 0;   // RagdollRef::ragdollNumber of the pick, 0 for none
+  rf::vec3 startpo{0.0f};     // centre of the last query
 
   void nearest(rf::vec3 startpos);
 

@@ -4,8 +4,12 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 
-float AppController_Zo::getMWidth(float w) { return w * 100 / kReferenceWidth / 100 * static_cast<float>(rf::Screen::width()); }
-float AppController_Zo::getMHeight(float h) { return h * 100 / kReferenceHeight / 100 * static_cast<float>(rf::Screen::height()); }
+float AppController_Zo::getMWidth(float w) {
+  return w * 100 / kReferenceWidth / 100 * static_cast<float>(rf::Screen::width());
+}
+float AppController_Zo::getMHeight(float h) {
+  return h * 100 / kReferenceHeight / 100 * static_cast<float>(rf::Screen::height());
+}
 
 float AppController_Zo::getRWidth(float w) {
   const int sw = rf::Screen::width();

@@ -12,8 +12,12 @@ void DesktopKeys::update() {
     open ? gm->settingsOn() : gm->settingsOff();
   }
   if (gm->isWin) return;
-  if (rf::Input::getKeyDown(rf::Key::R)) gm->reloadLevel();
-  else if (nextLevelKey && rf::Input::getKeyDown(rf::Key::N)) gm->advanceLevel();
+  if (rf::Input::getKeyDown(rf::Key::R))
+    gm->reloadLevel();
+  else if (nextLevelKey && rf::Input::getKeyDown(rf::Key::N))
+    gm->advanceLevel();
 }
 
-void DesktopKeys::reflect(rf::TypeBuilder<DesktopKeys>& t) { t.field("nextLevelKey", &DesktopKeys::nextLevelKey); }
+void DesktopKeys::reflect(rf::TypeBuilder<DesktopKeys>& t) {
+  t.field("nextLevelKey", &DesktopKeys::nextLevelKey);
+}

@@ -20,7 +20,9 @@
 
 namespace {
 
-int storedOr(const char* key, int fallback) { return rf::Prefs::hasKey(key) ? rf::Prefs::getInt(key) : fallback; }
+int storedOr(const char* key, int fallback) {
+  return rf::Prefs::hasKey(key) ? rf::Prefs::getInt(key) : fallback;
+}
 
 void setActive(const rf::Ref<rf::GameObject>& o, bool active) {
   if (o) o->setActive(active);
@@ -29,7 +31,9 @@ void setActive(const rf::Ref<rf::GameObject>& o, bool active) {
 }  // namespace
 
 int GameManager::currentLevel() { return storedOr("CurrentLevel", 0); }
-void GameManager::setCurrentLevel(int v) { rf::Prefs::setInt("CurrentLevel", ((v % kLevelCount) + kLevelCount) % kLevelCount); }
+void GameManager::setCurrentLevel(int v) {
+  rf::Prefs::setInt("CurrentLevel", ((v % kLevelCount) + kLevelCount) % kLevelCount);
+}
 int GameManager::currentLevelText() { return storedOr("currentLevelText", 1); }
 void GameManager::setCurrentLevelText(int v) { rf::Prefs::setInt("currentLevelText", v); }
 int GameManager::levelCleared() { return storedOr("levelCleared", 0); }
@@ -135,7 +139,8 @@ void GameManager::reloadLevel() {
 }
 
 void GameManager::reloadScene() {
-  if (rf::Scene* s = rf::Engine::current().scenes().activeScene()) rf::Engine::current().scenes().loadScene(s->name());
+  if (rf::Scene* s = rf::Engine::current().scenes().activeScene())
+    rf::Engine::current().scenes().loadScene(s->name());
 }
 
 void GameManager::settingsOn() { setTutorialActive(false); }

@@ -12,7 +12,7 @@
 
 class LevelManager : public rf::Behaviour {
  public:
-  rf::Ref<LevelManager> levelManager;  // the controller the game-state object uses; unset = this
+  rf::Ref<LevelManager> levelManager;      // the controller the game-state object uses; unset = this
   rf::Ref<rf::GameObject> breakParticles;  // inactive until a win; its effects play on activation
   rf::Ref<rf::GameObject> tutorial;
   std::vector<rf::Ref<rf::GameObject>> chandelier;  // shattered on a win when isDestroyObjects

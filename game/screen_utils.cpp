@@ -9,10 +9,14 @@ void ScreenReload::reloadscene() {
   if (rf::Scene* s = scenes.activeScene()) scenes.loadScene(s->name());
 }
 
-void ScreenReload::reflect(rf::TypeBuilder<ScreenReload>& t) { t.method("reloadscene", &ScreenReload::reloadscene); }
+void ScreenReload::reflect(rf::TypeBuilder<ScreenReload>& t) {
+  t.method("reloadscene", &ScreenReload::reloadscene);
+}
 
 void EnableVu::EnableGM() {
   if (GM) GM->setEnabled(true);
 }
 
-void EnableVu::reflect(rf::TypeBuilder<EnableVu>& t) { t.field("GM", &EnableVu::GM).method("EnableGM", &EnableVu::EnableGM); }
+void EnableVu::reflect(rf::TypeBuilder<EnableVu>& t) {
+  t.field("GM", &EnableVu::GM).method("EnableGM", &EnableVu::EnableGM);
+}

@@ -14,4 +14,6 @@ void ShopManager::ShopEnableDisable() {
   gm->shopPanel->setActive(!gm->shopPanel->activeInHierarchy());
 }
 
-void ShopManager::reflect(rf::TypeBuilder<ShopManager>& t) { t.method("ShopEnableDisable", &ShopManager::ShopEnableDisable); }
+void ShopManager::reflect(rf::TypeBuilder<ShopManager>& t) {
+  t.method("ShopEnableDisable", &ShopManager::ShopEnableDisable);
+}

@@ -22,7 +22,8 @@ void TutorialController::hideTutorial() {
 }
 
 void TutorialController::reflect(rf::TypeBuilder<TutorialController>& t) {
-  t.field("tutorialKey", &TutorialController::tutorialKey).method("complete_Tutorial", &TutorialController::complete_Tutorial);
+  t.field("tutorialKey", &TutorialController::tutorialKey)
+      .method("complete_Tutorial", &TutorialController::complete_Tutorial);
 }
 
 void tutorialcheck::update() {

@@ -3,5 +3,7 @@
 #include "ragdoll/break_ragdoll_makeredd_zo.h"
 
 void ovenscript::reflect(rf::TypeBuilder<ovenscript>& t) {
-  t.field("script", &ovenscript::script).field("light", &ovenscript::light).field("ovenSound", &ovenscript::ovenSound);
+  t.field("script", &ovenscript::script)
+      .field("light", &ovenscript::light)
+      .field("ovenSound", &ovenscript::ovenSound);
 }

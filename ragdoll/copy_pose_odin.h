@@ -9,8 +9,8 @@
 
 class CopyPoseOdin : public rf::Behaviour {
  public:
-  rf::Ref<rf::GameObject> referenceTransform_Mixamo;   // pose is read here
-  rf::Ref<rf::GameObject> toBeAppliedTransform_Mixamo; // and written here
+  rf::Ref<rf::GameObject> referenceTransform_Mixamo;    // pose is read here
+  rf::Ref<rf::GameObject> toBeAppliedTransform_Mixamo;  // and written here
 
   // CopyPose from the reference to the target; does nothing while either is unset.
   void CopyPose_();

@@ -45,7 +45,7 @@ class headCollisionBreak : public rf::Behaviour {
   rf::Ref<RagdollRef> ragdollRef;
   std::vector<rf::AssetName> greyMaterial;
   rf::Ref<rf::FigureLook> skinRenderer;  // the figure's skin: every mesh renderer below it
-  bool isColorChanged = false;  // scene value; bombs skip limbs that have it
+  bool isColorChanged = false;           // scene value; bombs skip limbs that have it
   rf::Ref<rf::Puppet> puppet;
 
   void explode();

@@ -20,8 +20,8 @@ void PopulateRigManager::PopulateRig() {
   const size_t count = built ? static_cast<size_t>(p.muscleCount()) : p.bodies.size();
   if (nodes.size() < count) {
     // Wiring only part of the rig would leave muscles chasing the wrong bones.
-    rf::log::warn("PopulateRig on '{}': {} skeleton nodes for {} muscles; nothing changed", gameObject()->name(),
-                nodes.size(), count);
+    rf::log::warn("PopulateRig on '{}': {} skeleton nodes for {} muscles; nothing changed",
+                  gameObject()->name(), nodes.size(), count);
     return;
   }
   p.targets.resize(count);

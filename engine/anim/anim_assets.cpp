@@ -19,7 +19,8 @@ enum class Interp { Smooth, Linear, Step };
 
 class Parser {
  public:
-  Parser(std::vector<FileError>& errors, std::string file) : errors_(errors), file_(std::move(file)), start_(errors.size()) {}
+  Parser(std::vector<FileError>& errors, std::string file)
+      : errors_(errors), file_(std::move(file)), start_(errors.size()) {}
 
   bool ok() const { return errors_.size() == start_; }
   const std::string& file() const { return file_; }
@@ -39,11 +40,16 @@ class Parser {
 
   static std::string describe(const YAML::Node& n) {
     switch (n.Type()) {
-      case YAML::NodeType::Null: return "nothing";
-      case YAML::NodeType::Scalar: return "'" + n.Scalar() + "'";
-      case YAML::NodeType::Sequence: return "a list";
-      case YAML::NodeType::Map: return "a map";
-      default: return "no value";
+      case YAML::NodeType::Null:
+        return "nothing";
+      case YAML::NodeType::Scalar:
+        return "'" + n.Scalar() + "'";
+      case YAML::NodeType::Sequence:
+        return "a list";
+      case YAML::NodeType::Map:
+        return "a map";
+      default:
+        return "no value";
     }
   }
 
@@ -114,7 +120,8 @@ class Parser {
   // ---- clips --------------------------------------------------------------------
 
   // Keys of N curves: [t, a, b, ...], [t, [a, b, ...]] or { t:, v: [..], in: [..], out: [..] }.
-  bool curveKeys(const YAML::Node& n, const std::string& field, int dims, AnimationCurve* curves, Interp interp) {
+  bool curveKeys(const YAML::Node& n, const std::string& field, int dims, AnimationCurve* curves,
+                 Interp interp) {
     if (!n.IsSequence() || n.size() == 0) {
       add(n, field, "expected a list of keys, found " + describe(n));
       return false;
@@ -173,7 +180,8 @@ class Parser {
         }
         v.resize(static_cast<size_t>(dims));
         bool vg = true;
-        for (int d = 0; d < dims; ++d) vg = number(k[static_cast<size_t>(d + 1)], kf, v[static_cast<size_t>(d)]) && vg;
+        for (int d = 0; d < dims; ++d)
+          vg = number(k[static_cast<size_t>(d + 1)], kf, v[static_cast<size_t>(d)]) && vg;
         if (!vg) {
           good = false;
           continue;
@@ -204,9 +212,15 @@ class Parser {
     for (int d = 0; d < dims; ++d) {
       AnimationCurve c(std::move(perDim[d]));
       switch (interp) {
-        case Interp::Smooth: c.smoothTangents(); break;
-        case Interp::Linear: c.linearTangents(); break;
-        case Interp::Step: c.stepTangents(); break;
+        case Interp::Smooth:
+          c.smoothTangents();
+          break;
+        case Interp::Linear:
+          c.linearTangents();
+          break;
+        case Interp::Step:
+          c.stepTangents();
+          break;
       }
       for (const Tan& tn : tangents) {
         if (tn.dim != d) continue;
@@ -246,20 +260,27 @@ class Parser {
   }
 
   void track(const YAML::Node& n, const std::string& field, AnimationClip& clip) {
-    if (!keys(n, field, {"path", "position", "rotation", "scale", "active", "enabled", "color", "interpolation"})) return;
+    if (!keys(n, field,
+              {"path", "position", "rotation", "scale", "active", "enabled", "color", "interpolation"}))
+      return;
     std::string path;
     if (n["path"] && !text(n["path"], field + ".path", path)) return;
     Interp interp = Interp::Smooth;
     if (const YAML::Node i = n["interpolation"]) {
       const std::string s = i.IsScalar() ? i.Scalar() : "";
-      if (s == "smooth") interp = Interp::Smooth;
-      else if (s == "linear") interp = Interp::Linear;
-      else if (s == "step") interp = Interp::Step;
-      else add(i, field + ".interpolation", "expected smooth, linear or step, found " + describe(i));
+      if (s == "smooth")
+        interp = Interp::Smooth;
+      else if (s == "linear")
+        interp = Interp::Linear;
+      else if (s == "step")
+        interp = Interp::Step;
+      else
+        add(i, field + ".interpolation", "expected smooth, linear or step, found " + describe(i));
     }
     bool any = false;
-    const std::pair<const char*, TransformProperty> props[] = {
-        {"position", TransformProperty::Position}, {"rotation", TransformProperty::Rotation}, {"scale", TransformProperty::Scale}};
+    const std::pair<const char*, TransformProperty> props[] = {{"position", TransformProperty::Position},
+                                                               {"rotation", TransformProperty::Rotation},
+                                                               {"scale", TransformProperty::Scale}};
     for (const auto& [key, prop] : props)
       if (const YAML::Node v = n[key]) {
         any = true;
@@ -290,7 +311,8 @@ class Parser {
           add(v, field + ".enabled", "needs 'component' and 'keys'");
         } else if (name(v["component"], field + ".enabled.component", t.component)) {
           if (!findType(t.component))
-            add(v["component"], field + ".enabled.component", fmt::format("unknown component type '{}'", t.component));
+            add(v["component"], field + ".enabled.component",
+                fmt::format("unknown component type '{}'", t.component));
           else if (stepKeys(v["keys"], field + ".enabled.keys", t.keys))
             clip.enables.push_back(std::move(t));
         }
@@ -314,15 +336,19 @@ class Parser {
       }
       long long i;
       double d;
-      if (YAML::convert<long long>::decode(a, i)) e.arg = Value(static_cast<int64_t>(i));
-      else if (YAML::convert<double>::decode(a, d)) e.arg = Value(d);
-      else e.arg = Value(a.Scalar());
+      if (YAML::convert<long long>::decode(a, i))
+        e.arg = Value(static_cast<int64_t>(i));
+      else if (YAML::convert<double>::decode(a, d))
+        e.arg = Value(d);
+      else
+        e.arg = Value(a.Scalar());
     }
     clip.events.push_back(std::move(e));
   }
 
   // Body of a clip (`clip:` allowed only in a clip file).
-  std::shared_ptr<AnimationClip> clip(const YAML::Node& n, const std::string& field, std::string clipName, bool file) {
+  std::shared_ptr<AnimationClip> clip(const YAML::Node& n, const std::string& field, std::string clipName,
+                                      bool file) {
     auto c = std::make_shared<AnimationClip>();
     c->name = std::move(clipName);
     const size_t before = errors_.size();
@@ -334,12 +360,14 @@ class Parser {
     float length = 0;
     if (n["length"] && time(n["length"], pre + "length", length)) c->setLength(length);
     if (const YAML::Node t = n["tracks"]) {
-      if (!t.IsSequence()) add(t, pre + "tracks", "expected a list of tracks, found " + describe(t));
+      if (!t.IsSequence())
+        add(t, pre + "tracks", "expected a list of tracks, found " + describe(t));
       else
         for (size_t i = 0; i < t.size(); ++i) track(t[i], fmt::format("{}tracks[{}]", pre, i), *c);
     }
     if (const YAML::Node e = n["events"]) {
-      if (!e.IsSequence()) add(e, pre + "events", "expected a list of events, found " + describe(e));
+      if (!e.IsSequence())
+        add(e, pre + "events", "expected a list of events, found " + describe(e));
       else
         for (size_t i = 0; i < e.size(); ++i) event(e[i], fmt::format("{}events[{}]", pre, i), *c);
     }
@@ -350,7 +378,8 @@ class Parser {
   // ---- controllers --------------------------------------------------------------
 
   std::shared_ptr<AnimatorController> controller(const YAML::Node& root) {
-    if (!keys(root, "", {"controller", "parameters", "default", "states", "transitions", "clips"})) return nullptr;
+    if (!keys(root, "", {"controller", "parameters", "default", "states", "transitions", "clips"}))
+      return nullptr;
     std::string cname;
     if (!name(root["controller"], "controller", cname)) return nullptr;
     auto c = std::make_shared<AnimatorController>(cname);
@@ -358,7 +387,8 @@ class Parser {
 
     std::map<std::string, std::shared_ptr<const AnimationClip>> clips;
     if (const YAML::Node cl = root["clips"]) {
-      if (!cl.IsMap()) add(cl, "clips", "expected a map of clip names to clips, found " + describe(cl));
+      if (!cl.IsMap())
+        add(cl, "clips", "expected a map of clip names to clips, found " + describe(cl));
       else
         for (auto it = cl.begin(); it != cl.end(); ++it) {
           const std::string k = it->first.Scalar();
@@ -367,7 +397,8 @@ class Parser {
     }
 
     if (const YAML::Node ps = root["parameters"]) {
-      if (!ps.IsSequence()) add(ps, "parameters", "expected a list of parameters, found " + describe(ps));
+      if (!ps.IsSequence())
+        add(ps, "parameters", "expected a list of parameters, found " + describe(ps));
       else
         for (size_t i = 0; i < ps.size(); ++i) {
           const YAML::Node p = ps[i];
@@ -380,10 +411,14 @@ class Parser {
             continue;
           }
           AnimParamType type;
-          if (tn == "float") type = AnimParamType::Float;
-          else if (tn == "int") type = AnimParamType::Int;
-          else if (tn == "bool") type = AnimParamType::Bool;
-          else if (tn == "trigger") type = AnimParamType::Trigger;
+          if (tn == "float")
+            type = AnimParamType::Float;
+          else if (tn == "int")
+            type = AnimParamType::Int;
+          else if (tn == "bool")
+            type = AnimParamType::Bool;
+          else if (tn == "trigger")
+            type = AnimParamType::Trigger;
           else {
             add(p["type"], f + ".type", "expected float, int, bool or trigger, found " + describe(p["type"]));
             continue;
@@ -448,13 +483,16 @@ class Parser {
       std::string dn;
       if (name(d, "default", dn)) {
         int idx = c->findState(dn);
-        if (idx < 0) add(d, "default", fmt::format("no state '{}'", dn));
-        else c->setDefaultState(idx);
+        if (idx < 0)
+          add(d, "default", fmt::format("no state '{}'", dn));
+        else
+          c->setDefaultState(idx);
       }
     }
 
     if (const YAML::Node ts = root["transitions"]) {
-      if (!ts.IsSequence()) add(ts, "transitions", "expected a list of transitions, found " + describe(ts));
+      if (!ts.IsSequence())
+        add(ts, "transitions", "expected a list of transitions, found " + describe(ts));
       else
         for (size_t i = 0; i < ts.size(); ++i) transition(ts[i], fmt::format("transitions[{}]", i), *c);
     }
@@ -476,7 +514,8 @@ class Parser {
     return idx < 0 ? -2 : idx;
   }
 
-  void condition(const YAML::Node& n, const std::string& field, const AnimatorController& c, AnimTransition& t) {
+  void condition(const YAML::Node& n, const std::string& field, const AnimatorController& c,
+                 AnimTransition& t) {
     if (!keys(n, field, {"param", "is", "greater", "less", "equals", "notEqual"})) return;
     std::string pn;
     if (!name(n["param"], field + ".param", pn)) return;
@@ -502,7 +541,8 @@ class Parser {
       bool v = true;
       if (op && !boolean(n[op], of, v)) return;
       if (!flag) {
-        add(n, field, fmt::format("{} '{}' needs greater, less, equals or notEqual", animParamTypeName(type), pn));
+        add(n, field,
+            fmt::format("{} '{}' needs greater, less, equals or notEqual", animParamTypeName(type), pn));
         return;
       }
       if (type == AnimParamType::Trigger && !v) {
@@ -519,15 +559,17 @@ class Parser {
       add(n[op], of, fmt::format("{} '{}' cannot be tested with {}", animParamTypeName(type), pn, o));
       return;
     }
-    ConditionMode m = o == "greater" ? ConditionMode::Greater
-                      : o == "less"  ? ConditionMode::Less
+    ConditionMode m = o == "greater"  ? ConditionMode::Greater
+                      : o == "less"   ? ConditionMode::Less
                       : o == "equals" ? ConditionMode::Equals
                                       : ConditionMode::NotEqual;
     t.when(pn, m, v);
   }
 
   void transition(const YAML::Node& n, const std::string& field, AnimatorController& c) {
-    if (!keys(n, field, {"from", "to", "trigger", "conditions", "exitTime", "duration", "canTransitionToSelf"})) return;
+    if (!keys(n, field,
+              {"from", "to", "trigger", "conditions", "exitTime", "duration", "canTransitionToSelf"}))
+      return;
     if (!n["from"] || !n["to"]) {
       add(n, field, "a transition needs 'from' and 'to'");
       return;
@@ -553,7 +595,8 @@ class Parser {
         add(cs, field + ".conditions", "expected a list of conditions, found " + describe(cs));
         return;
       }
-      for (size_t i = 0; i < cs.size(); ++i) condition(cs[i], fmt::format("{}.conditions[{}]", field, i), c, t);
+      for (size_t i = 0; i < cs.size(); ++i)
+        condition(cs[i], fmt::format("{}.conditions[{}]", field, i), c, t);
     }
     if (const YAML::Node e = n["exitTime"]) {
       float v;
@@ -580,7 +623,8 @@ class Parser {
   size_t start_;
 };
 
-bool loadYaml(std::string_view text, const std::string& displayName, YAML::Node& out, std::vector<FileError>& errors) {
+bool loadYaml(std::string_view text, const std::string& displayName, YAML::Node& out,
+              std::vector<FileError>& errors) {
   try {
     out = YAML::Load(std::string(text));
     return true;
@@ -615,7 +659,8 @@ bool readAsset(std::string_view name, std::string& path, std::string& text, std:
   return true;
 }
 
-template <class T> std::map<std::string, std::shared_ptr<const T>>& cache() {
+template <class T>
+std::map<std::string, std::shared_ptr<const T>>& cache() {
   static std::map<std::string, std::shared_ptr<const T>> c;
   return c;
 }
@@ -636,7 +681,8 @@ std::shared_ptr<AnimationClip> parseAnimationClip(std::string_view yaml, const s
   return p.clip(root, "", name, true);
 }
 
-std::shared_ptr<AnimatorController> parseAnimatorController(std::string_view yaml, const std::string& displayName,
+std::shared_ptr<AnimatorController> parseAnimatorController(std::string_view yaml,
+                                                            const std::string& displayName,
                                                             std::vector<FileError>& errors) {
   YAML::Node root;
   if (!loadYaml(yaml, displayName, root, errors)) return nullptr;
@@ -648,7 +694,8 @@ std::shared_ptr<AnimatorController> parseAnimatorController(std::string_view yam
   return p.controller(root);
 }
 
-std::shared_ptr<const AnimatorController> loadAnimatorController(std::string_view name, std::vector<FileError>& errors) {
+std::shared_ptr<const AnimatorController> loadAnimatorController(std::string_view name,
+                                                                 std::vector<FileError>& errors) {
   auto& c = cache<AnimatorController>();
   if (auto it = c.find(std::string(name)); it != c.end()) return it->second;
   std::string path, text;
@@ -658,7 +705,8 @@ std::shared_ptr<const AnimatorController> loadAnimatorController(std::string_vie
   return ctrl;
 }
 
-std::shared_ptr<const AnimationClip> loadAnimationClip(std::string_view name, std::vector<FileError>& errors) {
+std::shared_ptr<const AnimationClip> loadAnimationClip(std::string_view name,
+                                                       std::vector<FileError>& errors) {
   auto& c = cache<AnimationClip>();
   if (auto it = c.find(std::string(name)); it != c.end()) return it->second;
   std::string path, text;

@@ -46,12 +46,14 @@
 
 namespace rf {
 
-std::shared_ptr<const AnimatorController> loadAnimatorController(std::string_view name, std::vector<FileError>& errors);
+std::shared_ptr<const AnimatorController> loadAnimatorController(std::string_view name,
+                                                                 std::vector<FileError>& errors);
 std::shared_ptr<const AnimationClip> loadAnimationClip(std::string_view name, std::vector<FileError>& errors);
 
 // From text; `displayName` stands for the file in messages. Clip names a controller
 // does not define inline are loaded as clip files.
-std::shared_ptr<AnimatorController> parseAnimatorController(std::string_view yaml, const std::string& displayName,
+std::shared_ptr<AnimatorController> parseAnimatorController(std::string_view yaml,
+                                                            const std::string& displayName,
                                                             std::vector<FileError>& errors);
 std::shared_ptr<AnimationClip> parseAnimationClip(std::string_view yaml, const std::string& displayName,
                                                   std::vector<FileError>& errors);

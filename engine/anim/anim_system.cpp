@@ -8,7 +8,8 @@
 
 namespace rf {
 namespace {
-template <class T> void compact(std::vector<Ref<T>>& v) {
+template <class T>
+void compact(std::vector<Ref<T>>& v) {
   v.erase(std::remove_if(v.begin(), v.end(), [](const Ref<T>& r) { return !r; }), v.end());
 }
 }  // namespace

@@ -29,7 +29,8 @@ bool evaluateSteps(const std::vector<StepKey>& keys, float t) {
 }
 
 void AnimationClip::finish() {
-  std::stable_sort(events.begin(), events.end(), [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+  std::stable_sort(events.begin(), events.end(),
+                   [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
   float end = 0;
   for (const auto& tr : transforms)
     for (const auto& c : tr.curves) end = std::max(end, c.endTime());

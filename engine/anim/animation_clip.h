@@ -73,7 +73,10 @@ class AnimationClip {
 
   // Seconds. Explicit when set (> 0), else the latest key or event time.
   float length() const { return length_; }
-  void setLength(float seconds) { explicitLength_ = seconds; finish(); }
+  void setLength(float seconds) {
+    explicitLength_ = seconds;
+    finish();
+  }
   // Call after editing tracks or events: sorts events and recomputes the length.
   void finish();
 

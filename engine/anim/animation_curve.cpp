@@ -47,7 +47,8 @@ float AnimationCurve::wrapTime(float t) const {
   if (len <= 0) return a;
   CurveWrap w = t < a ? preWrap : (t > b ? postWrap : CurveWrap::Clamp);
   switch (w) {
-    case CurveWrap::Clamp: return std::clamp(t, a, b);
+    case CurveWrap::Clamp:
+      return std::clamp(t, a, b);
     case CurveWrap::Loop: {
       float u = std::fmod(t - a, len);
       if (u < 0) u += len;
@@ -67,7 +68,8 @@ float AnimationCurve::evaluate(float t) const {
   if (keys_.size() == 1 || !std::isfinite(t)) return keys_.front().value;
   t = wrapTime(t);
   // First key strictly after t; the segment is [it-1, it].
-  auto it = std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
+  auto it =
+      std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
   if (it == keys_.begin()) return keys_.front().value;
   if (it == keys_.end()) return keys_.back().value;
   return hermite(*(it - 1), *it, t);

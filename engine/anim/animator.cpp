@@ -24,7 +24,6 @@ constexpr const char* kChainBones[kIKGoalCount][3] = {
 // Knees bend forward, elbows back, when a chain is straight.
 const vec3 kFallbackBend[kIKGoalCount] = {{0, 0, 1}, {0, 0, 1}, {0, 0, -1}, {0, 0, -1}};
 
-
 }  // namespace
 
 Animator::Animator() : player_(std::make_unique<detail::StatePlayer>()) {}
@@ -62,28 +61,32 @@ void Animator::setController(std::shared_ptr<const AnimatorController> c) {
 int Animator::param(std::string_view name, AnimParamType expected, bool write) const {
   int i = ctrl_ ? ctrl_->findParameter(name) : -1;
   if (i < 0) {
-    log::warn("animator on '{}': parameter '{}' does not exist", gameObject() ? gameObject()->name() : "", name);
+    log::warn("animator on '{}': parameter '{}' does not exist", gameObject() ? gameObject()->name() : "",
+              name);
     return -1;
   }
   AnimParamType t = ctrl_->parameters()[static_cast<size_t>(i)].type;
   bool flag = t == AnimParamType::Bool || t == AnimParamType::Trigger;
   bool wantFlag = expected == AnimParamType::Bool || expected == AnimParamType::Trigger;
   if (t != expected && !(flag && wantFlag && !write)) {
-    log::warn("animator on '{}': parameter '{}' is a {}, not a {}", gameObject() ? gameObject()->name() : "", name,
-              animParamTypeName(t), animParamTypeName(expected));
+    log::warn("animator on '{}': parameter '{}' is a {}, not a {}", gameObject() ? gameObject()->name() : "",
+              name, animParamTypeName(t), animParamTypeName(expected));
     return -1;
   }
   return i;
 }
 
 void Animator::setFloat(std::string_view n, float v) {
-  if (int i = param(n, AnimParamType::Float, true); i >= 0 && std::isfinite(v)) player_->params()[static_cast<size_t>(i)] = v;
+  if (int i = param(n, AnimParamType::Float, true); i >= 0 && std::isfinite(v))
+    player_->params()[static_cast<size_t>(i)] = v;
 }
 void Animator::setInteger(std::string_view n, int v) {
-  if (int i = param(n, AnimParamType::Int, true); i >= 0) player_->params()[static_cast<size_t>(i)] = static_cast<float>(v);
+  if (int i = param(n, AnimParamType::Int, true); i >= 0)
+    player_->params()[static_cast<size_t>(i)] = static_cast<float>(v);
 }
 void Animator::setBool(std::string_view n, bool v) {
-  if (int i = param(n, AnimParamType::Bool, true); i >= 0) player_->params()[static_cast<size_t>(i)] = v ? 1.0f : 0.0f;
+  if (int i = param(n, AnimParamType::Bool, true); i >= 0)
+    player_->params()[static_cast<size_t>(i)] = v ? 1.0f : 0.0f;
 }
 void Animator::setTrigger(std::string_view n) {
   if (int i = param(n, AnimParamType::Trigger, true); i >= 0) player_->params()[static_cast<size_t>(i)] = 1;
@@ -107,7 +110,9 @@ bool Animator::hasParameter(std::string_view n) const { return ctrl_ && ctrl_->f
 
 // ---- states ---------------------------------------------------------------------
 
-bool Animator::play(std::string_view state, float normalizedTime) { return crossFade(state, 0, normalizedTime); }
+bool Animator::play(std::string_view state, float normalizedTime) {
+  return crossFade(state, 0, normalizedTime);
+}
 
 bool Animator::crossFade(std::string_view state, float seconds, float normalizedTime) {
   int s = ctrl_ ? ctrl_->findState(state) : -1;
@@ -175,7 +180,8 @@ void Animator::runIK() {
                      up->transform().rotation() * kFallbackBend[k]);
     }
     if (g.rotationWeight > 0)
-      end->transform().setRotation(glm::slerp(end->transform().rotation(), glm::normalize(g.rotation), g.rotationWeight));
+      end->transform().setRotation(
+          glm::slerp(end->transform().rotation(), glm::normalize(g.rotation), g.rotationWeight));
   }
 }
 

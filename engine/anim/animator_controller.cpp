@@ -6,10 +6,14 @@ namespace rf {
 
 const char* animParamTypeName(AnimParamType t) {
   switch (t) {
-    case AnimParamType::Float: return "float";
-    case AnimParamType::Int: return "int";
-    case AnimParamType::Bool: return "bool";
-    case AnimParamType::Trigger: return "trigger";
+    case AnimParamType::Float:
+      return "float";
+    case AnimParamType::Int:
+      return "int";
+    case AnimParamType::Bool:
+      return "bool";
+    case AnimParamType::Trigger:
+      return "trigger";
   }
   return "?";
 }
@@ -55,7 +59,8 @@ int AnimatorController::findParameter(std::string_view name) const {
 
 int AnimatorController::slotFor(const std::string& path, SlotKind kind, const std::string& component) {
   for (size_t i = 0; i < slots_.size(); ++i)
-    if (slots_[i].kind == kind && slots_[i].path == path && slots_[i].component == component) return static_cast<int>(i);
+    if (slots_[i].kind == kind && slots_[i].path == path && slots_[i].component == component)
+      return static_cast<int>(i);
   slots_.push_back({path, kind, component});
   return static_cast<int>(slots_.size()) - 1;
 }
@@ -87,7 +92,8 @@ bool AnimatorController::finish(std::vector<std::string>* problems) {
         problem(fmt::format("trigger '{}' can only be tested for being set", p.param));
       else if (type == AnimParamType::Bool && !flag)
         problem(fmt::format("bool '{}' is tested with if / ifNot", p.param));
-      else if (type == AnimParamType::Float && (flag || p.mode == ConditionMode::Equals || p.mode == ConditionMode::NotEqual))
+      else if (type == AnimParamType::Float &&
+               (flag || p.mode == ConditionMode::Equals || p.mode == ConditionMode::NotEqual))
         problem(fmt::format("float '{}' is compared with greater / less", p.param));
       else if (type == AnimParamType::Int && flag)
         problem(fmt::format("int '{}' is compared with greater / less / equals / notEqual", p.param));
@@ -104,13 +110,14 @@ bool AnimatorController::finish(std::vector<std::string>* problems) {
     s.colorSlots.clear();
     if (!s.clip) continue;
     for (const auto& tr : s.clip->transforms) {
-      SlotKind k = tr.property == TransformProperty::Position ? SlotKind::Position
+      SlotKind k = tr.property == TransformProperty::Position   ? SlotKind::Position
                    : tr.property == TransformProperty::Rotation ? SlotKind::Rotation
                                                                 : SlotKind::Scale;
       s.transformSlots.push_back(slotFor(tr.path, k, {}));
     }
     for (const auto& tr : s.clip->actives) s.activeSlots.push_back(slotFor(tr.path, SlotKind::Active, {}));
-    for (const auto& tr : s.clip->enables) s.enableSlots.push_back(slotFor(tr.path, SlotKind::Enabled, tr.component));
+    for (const auto& tr : s.clip->enables)
+      s.enableSlots.push_back(slotFor(tr.path, SlotKind::Enabled, tr.component));
     for (const auto& tr : s.clip->colors) s.colorSlots.push_back(slotFor(tr.path, SlotKind::Color, {}));
   }
   return ok;

@@ -46,8 +46,8 @@ struct AnimTransition {
   int to = 0;
   std::vector<TransitionCondition> conditions;
   bool hasExitTime = false;
-  float exitTime = 1;   // normalised
-  float duration = 0;   // seconds of cross-fade
+  float exitTime = 1;  // normalised
+  float duration = 0;  // seconds of cross-fade
   // A from-any transition into the state that is already playing is skipped unless set.
   bool canTransitionToSelf = false;
 

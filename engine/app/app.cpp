@@ -137,7 +137,8 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
       if (autoplay) {
         Scene* s = engine.scenes().activeScene();
         auto it = s->metadata().find("solution");
-        autoplay->sceneLoaded(name, it == s->metadata().end() ? "" : it->second, engine.time().realtimeSinceStartup);
+        autoplay->sceneLoaded(name, it == s->metadata().end() ? "" : it->second,
+                              engine.time().realtimeSinceStartup);
       }
     };
 

@@ -11,18 +11,21 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o) {
   app.add_flag("--headless", o.headless, "run without a window on the virtual clock (1/60 s per frame)");
   app.add_option("--data-dir", o.dataDir, "folder for stored settings and event databases");
   app.add_option("--assets", o.assetsDir, "asset folder (scenes, prefabs, animators)");
-  app.add_option("--seconds", o.seconds, "stop after this much game-loop time")->check(CLI::NonNegativeNumber);
+  app.add_option("--seconds", o.seconds, "stop after this much game-loop time")
+      ->check(CLI::NonNegativeNumber);
   app.add_option("--frames", o.frames, "stop after this many frames")->check(CLI::NonNegativeNumber);
   app.add_option("--seed", o.seed, "seed of the random numbers");
   app.add_option("--input", o.inputFile, "scripted pointer track (YAML, like a scene's solution)")
       ->check(CLI::ExistingFile);
   app.add_flag("--autoplay", o.autoplay, "play each level by the solution stored in its scene");
-  app.add_option("--levels", o.levels, "with --autoplay: how many levels to play")->check(CLI::PositiveNumber);
+  app.add_option("--levels", o.levels, "with --autoplay: how many levels to play")
+      ->check(CLI::PositiveNumber);
   app.add_option("--screenshot-dir", o.screenshotDir, "write a PNG per level start and per win");
   std::string window;
   app.add_option("--window", window, "window size WxH (default 540x960)");
   app.add_flag("--offline", o.offline, "act as if the device had no network");
-  app.add_option("--scene", o.scene, "start in this scene (a name under assets/scenes) instead of the splash");
+  app.add_option("--scene", o.scene,
+                 "start in this scene (a name under assets/scenes) instead of the splash");
   app.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
   try {

@@ -8,19 +8,19 @@ namespace rf {
 
 struct RunOptions {
   bool headless = false;
-  std::string dataDir;      // empty: the default data folder
-  std::string assetsDir;    // empty: the default asset root
-  double seconds = -1;      // stop after this much game-loop time; < 0 = run on
-  long frames = -1;         // stop after this many frames; < 0 = run on
+  std::string dataDir;    // empty: the default data folder
+  std::string assetsDir;  // empty: the default asset root
+  double seconds = -1;    // stop after this much game-loop time; < 0 = run on
+  long frames = -1;       // stop after this many frames; < 0 = run on
   uint64_t seed = 1;
-  std::string inputFile;    // scripted pointer track
+  std::string inputFile;  // scripted pointer track
   bool autoplay = false;
-  int levels = -1;          // with autoplay: how many levels; < 0 = all
+  int levels = -1;  // with autoplay: how many levels; < 0 = all
   std::string screenshotDir;
   int width = 540, height = 960;
   bool offline = false;
   std::string logLevel = "info";
-  std::string scene;        // start in this scene instead of build index 0
+  std::string scene;  // start in this scene instead of build index 0
 };
 
 // Parses argv. Returns an exit code when the program should stop at once (--help: 0,

@@ -26,9 +26,9 @@ class AudioClip {
   explicit operator bool() const { return valid(); }
   uint32_t id() const { return id_; }
 
-  const std::string& name() const;          // "" when invalid
-  float length() const;                     // seconds; 0 when invalid
-  bool loopable() const;                    // made to join end to start
+  const std::string& name() const;  // "" when invalid
+  float length() const;             // seconds; 0 when invalid
+  bool loopable() const;            // made to join end to start
   const std::vector<float>& samples() const;
 
   friend bool operator==(AudioClip a, AudioClip b) { return a.id_ == b.id_; }

@@ -25,7 +25,9 @@ std::vector<float> resample(const std::vector<float>& in, double ratio, bool loo
   size_t outLen = static_cast<size_t>(std::max(1.0, std::round(static_cast<double>(n) / ratio)));
   if (loop) ratio = static_cast<double>(n) / static_cast<double>(outLen);
   auto at = [&](long i) -> float {
-    if (loop) return in[static_cast<size_t>(((i % static_cast<long>(n)) + static_cast<long>(n)) % static_cast<long>(n))];
+    if (loop)
+      return in[static_cast<size_t>(((i % static_cast<long>(n)) + static_cast<long>(n)) %
+                                    static_cast<long>(n))];
     return i >= 0 && i < static_cast<long>(n) ? in[static_cast<size_t>(i)] : 0.0f;
   };
   std::vector<float> out(outLen);
@@ -209,7 +211,8 @@ bool AudioMixer::open() {
     return false;
   }
   if (Mix_OpenAudio(audio::kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
-    if (!m.triedAndFailed) log::warn("audio: cannot open the audio device ({}); running silent", Mix_GetError());
+    if (!m.triedAndFailed)
+      log::warn("audio: cannot open the audio device ({}); running silent", Mix_GetError());
     m.triedAndFailed = true;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
@@ -227,7 +230,7 @@ bool AudioMixer::open() {
   m.open = true;
   m.triedAndFailed = false;
   log::debug("audio: device open, {} Hz, {} channels, driver {}", m.freq, m.channels,
-                SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?");
+             SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?");
   return true;
 }
 
@@ -314,9 +317,7 @@ void AudioMixer::stopAll() {
   for (Voice& v : m.voices) v.active = false;
 }
 
-bool AudioMixer::isPlaying(VoiceId id) const {
-  return impl_->get(id) && impl_->voicePlaying(id.slot);
-}
+bool AudioMixer::isPlaying(VoiceId id) const { return impl_->get(id) && impl_->voicePlaying(id.slot); }
 
 void AudioMixer::setVolume(VoiceId id, float volume) {
   Impl& m = *impl_;

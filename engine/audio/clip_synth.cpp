@@ -27,7 +27,7 @@ struct Rng {
     return s;
   }
   float uniform() { return static_cast<float>(bits() >> 8) * (1.0f / 16777216.0f); }  // [0, 1)
-  float noise() { return uniform() * 2.0f - 1.0f; }                                    // [-1, 1)
+  float noise() { return uniform() * 2.0f - 1.0f; }                                   // [-1, 1)
   float range(float a, float b) { return a + (b - a) * uniform(); }
 };
 
@@ -36,7 +36,11 @@ struct Biquad {
   float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
 
   void set(float nb0, float nb1, float nb2, float a0, float na1, float na2) {
-    b0 = nb0 / a0; b1 = nb1 / a0; b2 = nb2 / a0; a1 = na1 / a0; a2 = na2 / a0;
+    b0 = nb0 / a0;
+    b1 = nb1 / a0;
+    b2 = nb2 / a0;
+    a1 = na1 / a0;
+    a2 = na2 / a0;
   }
   static float clampF(float f) { return std::clamp(f, 10.0f, kFs * 0.45f); }
   void lowpass(float f, float q = 0.707f) {
@@ -100,8 +104,8 @@ float softSaw(float phase, float f0) {
 }
 
 // A burst of band-passed noise added into out at t0.
-void addGrain(std::vector<float>& out, Rng& rng, float t0, float duration, float freq, float q,
-              float amp, float tau) {
+void addGrain(std::vector<float>& out, Rng& rng, float t0, float duration, float freq, float q, float amp,
+              float tau) {
   Biquad bp;
   bp.bandpass(freq, q);
   const int start = samples(t0), n = samples(duration);
@@ -165,8 +169,10 @@ struct LoopBuilder {
   std::vector<float> tonal, noisy;
 
   LoopBuilder(float seconds, float crossfadeSeconds)
-      : length(samples(seconds)), crossfade(samples(crossfadeSeconds)),
-        tonal(length, 0.0f), noisy(length + crossfade, 0.0f) {}
+      : length(samples(seconds)),
+        crossfade(samples(crossfadeSeconds)),
+        tonal(length, 0.0f),
+        noisy(length + crossfade, 0.0f) {}
 
   // Renders a tonal layer through f(t) twice and keeps the second period, so the state of
   // any filter inside f is periodic too.
@@ -325,7 +331,8 @@ std::vector<float> makeToasterDing() {
   for (size_t i = 0; i < static_cast<size_t>(samples(0.2f)); ++i) {
     const float t = static_cast<float>(i) / kFs;
     ph += kTwoPi * (110.0f + 60.0f * std::exp(-t / 0.02f)) / kFs;
-    x[i] += std::sin(ph) * ad(t, 0.001f, 0.035f) * 0.6f + lp.process(rng.noise()) * ad(t, 0.0005f, 0.015f) * 0.8f;
+    x[i] +=
+        std::sin(ph) * ad(t, 0.001f, 0.035f) * 0.6f + lp.process(rng.noise()) * ad(t, 0.0005f, 0.015f) * 0.8f;
   }
   // The bell: inharmonic partials, the high ones fading first.
   const float t0 = 0.12f, f0 = 1320.0f;
@@ -378,7 +385,8 @@ std::vector<float> makeCannonBoom() {
     const float t = static_cast<float>(i) / kFs;
     if ((i & 15) == 0) body.lowpass(180.0f + 4000.0f * std::exp(-t / 0.08f), 0.8f);
     ph += kTwoPi * (40.0f + 70.0f * std::exp(-t / 0.06f)) / kFs;
-    x[i] = std::sin(ph) * ad(t, 0.002f, 0.22f) * 1.0f + body.process(rng.noise()) * ad(t, 0.002f, 0.3f) * 1.2f +
+    x[i] = std::sin(ph) * ad(t, 0.002f, 0.22f) * 1.0f +
+           body.process(rng.noise()) * ad(t, 0.002f, 0.3f) * 1.2f +
            tail.process(brown.next(rng)) * ad(t, 0.02f, 0.6f) * 1.0f;
   }
   softClip(x, 2.0f);
@@ -437,7 +445,8 @@ std::vector<float> makeGlassShatter() {
   for (size_t i = 0; i < x.size(); ++i) {
     const float t = static_cast<float>(i) / kFs;
     const float w = rng.noise();
-    x[i] = lp.process(hp.process(w)) * ad(t, 0.0003f, 0.03f) * 0.9f + bp.process(w) * ad(t, 0.001f, 0.12f) * 0.6f;
+    x[i] = lp.process(hp.process(w)) * ad(t, 0.0003f, 0.03f) * 0.9f +
+           bp.process(w) * ad(t, 0.001f, 0.12f) * 0.6f;
   }
   for (int k = 0; k < 45; ++k) {  // shards landing: dense at first, then a few stragglers
     const float u = rng.uniform();
@@ -464,7 +473,8 @@ std::vector<float> makeThud() {
   for (size_t i = 0; i < x.size(); ++i) {
     const float t = static_cast<float>(i) / kFs;
     ph += kTwoPi * (55.0f + 70.0f * std::exp(-t / 0.03f)) / kFs;
-    x[i] = std::sin(ph) * ad(t, 0.001f, 0.08f) * 0.9f + lp.process(rng.noise()) * ad(t, 0.0005f, 0.03f) * 1.0f;
+    x[i] =
+        std::sin(ph) * ad(t, 0.001f, 0.08f) * 0.9f + lp.process(rng.noise()) * ad(t, 0.0005f, 0.03f) * 1.0f;
   }
   finishOneShot(x, 0.8f, 0.05f);
   return x;
@@ -479,7 +489,8 @@ std::vector<float> makePop() {
   for (size_t i = 0; i < x.size(); ++i) {
     const float t = static_cast<float>(i) / kFs;
     ph += kTwoPi * (350.0f + 900.0f * (1.0f - std::exp(-t / 0.015f))) / kFs;
-    x[i] = std::sin(ph) * ad(t, 0.0005f, 0.025f) * 0.8f + hp.process(rng.noise()) * ad(t, 0.0002f, 0.002f) * 0.2f;
+    x[i] = std::sin(ph) * ad(t, 0.0005f, 0.025f) * 0.8f +
+           hp.process(rng.noise()) * ad(t, 0.0002f, 0.002f) * 0.2f;
   }
   finishOneShot(x, 0.6f, 0.03f);
   return x;
@@ -619,11 +630,11 @@ std::vector<float> makeElectricBuzz() {
 }
 
 constexpr std::array<ClipRecipe, 20> kClips{{
-    {"break", false},       {"sawWhirr", true},     {"explosion", false},   {"zap", false},
-    {"click", false},       {"whoosh", false},      {"toasterDing", false}, {"fanHum", true},
-    {"bearTrapSnap", false}, {"cannonBoom", false}, {"laserHum", true},     {"splat", false},
-    {"jelly", false},       {"glassShatter", false}, {"fireCrackle", true}, {"magnetHum", true},
-    {"electricBuzz", true}, {"thud", false},        {"pop", false},         {"win", false},
+    {"break", false},        {"sawWhirr", true},      {"explosion", false},   {"zap", false},
+    {"click", false},        {"whoosh", false},       {"toasterDing", false}, {"fanHum", true},
+    {"bearTrapSnap", false}, {"cannonBoom", false},   {"laserHum", true},     {"splat", false},
+    {"jelly", false},        {"glassShatter", false}, {"fireCrackle", true},  {"magnetHum", true},
+    {"electricBuzz", true},  {"thud", false},         {"pop", false},         {"win", false},
 }};
 
 }  // namespace

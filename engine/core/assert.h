@@ -9,24 +9,24 @@
 #include "engine/core/log.h"
 
 #ifndef NDEBUG
-#define RF_ASSERT(cond)                                                              \
-  do {                                                                               \
-    if (!(cond)) {                                                                   \
-      ::rf::log::error("assertion failed: {} ({}:{})", #cond, __FILE__, __LINE__);   \
-      std::abort();                                                                  \
-    }                                                                                \
+#define RF_ASSERT(cond)                                                            \
+  do {                                                                             \
+    if (!(cond)) {                                                                 \
+      ::rf::log::error("assertion failed: {} ({}:{})", #cond, __FILE__, __LINE__); \
+      std::abort();                                                                \
+    }                                                                              \
   } while (0)
 #else
-#define RF_ASSERT(cond)                                                              \
-  do {                                                                               \
+#define RF_ASSERT(cond)                                                                       \
+  do {                                                                                        \
     if (!(cond)) ::rf::log::error("assertion failed: {} ({}:{})", #cond, __FILE__, __LINE__); \
   } while (0)
 #endif
 
-#define RF_CHECK_DATA(cond, ret, ...)                                                \
-  do {                                                                               \
-    if (!(cond)) {                                                                   \
-      ::rf::log::warn(__VA_ARGS__);                                                  \
-      return ret;                                                                    \
-    }                                                                                \
+#define RF_CHECK_DATA(cond, ret, ...) \
+  do {                                \
+    if (!(cond)) {                    \
+      ::rf::log::warn(__VA_ARGS__);   \
+      return ret;                     \
+    }                                 \
   } while (0)

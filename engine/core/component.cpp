@@ -31,7 +31,9 @@ void Behaviour::invokeRepeating(std::string_view method, float delay, float repe
 }
 void Behaviour::cancelInvoke(std::string_view method) { Engine::current().cancelInvoke(this, method); }
 void Behaviour::cancelInvoke() { Engine::current().cancelInvoke(this, {}); }
-bool Behaviour::isInvoking(std::string_view method) const { return Engine::current().isInvoking(this, method); }
+bool Behaviour::isInvoking(std::string_view method) const {
+  return Engine::current().isInvoking(this, method);
+}
 bool Behaviour::isInvoking() const { return Engine::current().isInvoking(this, {}); }
 void Behaviour::startRoutine(Routine r) { Engine::current().startRoutine(this, std::move(r)); }
 void Behaviour::stopAllRoutines() { Engine::current().stopRoutines(this); }

@@ -78,7 +78,8 @@ void Engine::mergeNewSystems() {
   if (newSystems_.empty()) return;
   for (auto& s : newSystems_) systems_.push_back(std::move(s));
   newSystems_.clear();
-  std::stable_sort(systems_.begin(), systems_.end(), [](auto& a, auto& b) { return a->order() < b->order(); });
+  std::stable_sort(systems_.begin(), systems_.end(),
+                   [](auto& a, auto& b) { return a->order() < b->order(); });
 }
 
 Scene* Engine::targetScene() const { return buildTarget_ ? buildTarget_ : scenes_->activeScene(); }
@@ -270,11 +271,17 @@ void Engine::suspendRoutine(RoutineState* s, WaitKind kind, double seconds, std:
   s->wait = kind;
   s->until = until ? std::move(until) : nullptr;
   switch (kind) {
-    case WaitKind::ScaledTime: s->due = time_.time + seconds; break;
-    case WaitKind::RealTime: s->due = time_.realtimeSinceStartup + seconds; break;
-    default: s->due = 0; break;
+    case WaitKind::ScaledTime:
+      s->due = time_.time + seconds;
+      break;
+    case WaitKind::RealTime:
+      s->due = time_.realtimeSinceStartup + seconds;
+      break;
+    default:
+      s->due = 0;
+      break;
   }
-  s->notBefore = kind == WaitKind::FixedStep ? impl_->fixedStepCount + 1
+  s->notBefore = kind == WaitKind::FixedStep    ? impl_->fixedStepCount + 1
                  : kind == WaitKind::EndOfFrame ? time_.frameCount
                                                 : time_.frameCount + 1;
 }
@@ -307,18 +314,28 @@ void Engine::resumeRoutines(WaitKind phase) {
     }
     bool ready = false;
     switch (s->wait) {
-      case WaitKind::FixedStep: ready = phase == WaitKind::FixedStep && impl_->fixedStepCount >= s->notBefore; break;
-      case WaitKind::EndOfFrame: ready = phase == WaitKind::EndOfFrame && time_.frameCount >= s->notBefore; break;
-      case WaitKind::NextFrame: ready = phase == WaitKind::NextFrame && time_.frameCount >= s->notBefore; break;
+      case WaitKind::FixedStep:
+        ready = phase == WaitKind::FixedStep && impl_->fixedStepCount >= s->notBefore;
+        break;
+      case WaitKind::EndOfFrame:
+        ready = phase == WaitKind::EndOfFrame && time_.frameCount >= s->notBefore;
+        break;
+      case WaitKind::NextFrame:
+        ready = phase == WaitKind::NextFrame && time_.frameCount >= s->notBefore;
+        break;
       case WaitKind::ScaledTime:
-        ready = phase == WaitKind::NextFrame && time_.frameCount >= s->notBefore && time_.time + kTimeEpsilon >= s->due;
+        ready = phase == WaitKind::NextFrame && time_.frameCount >= s->notBefore &&
+                time_.time + kTimeEpsilon >= s->due;
         break;
       case WaitKind::RealTime:
         ready = phase == WaitKind::NextFrame && time_.frameCount >= s->notBefore &&
                 time_.realtimeSinceStartup + kTimeEpsilon >= s->due;
         break;
-      case WaitKind::Until: ready = phase == WaitKind::NextFrame && time_.frameCount >= s->notBefore && s->until && s->until(); break;
-      case WaitKind::None: break;
+      case WaitKind::Until:
+        ready = phase == WaitKind::NextFrame && time_.frameCount >= s->notBefore && s->until && s->until();
+        break;
+      case WaitKind::None:
+        break;
     }
     if (ready) s->resume();
   }

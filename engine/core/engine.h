@@ -52,14 +52,16 @@ class Engine {
   bool headless() const { return headless_; }
   void setHeadless(bool h) { headless_ = h; }
 
-  template <class T> T& system() {
+  template <class T>
+  T& system() {
     if (T* t = findSystem<T>()) return *t;
     auto s = std::make_unique<T>();
     T& ref = *s;
     addSystem(std::move(s));
     return ref;
   }
-  template <class T> T* findSystem() const {
+  template <class T>
+  T* findSystem() const {
     for (auto& s : systems_)
       if (auto* t = dynamic_cast<T*>(s.get())) return t;
     for (auto& s : newSystems_)
@@ -112,7 +114,8 @@ class Engine {
   void destroyNow(Component* c);
   void compact();
   void mergeNewSystems();
-  template <class F> void eachSystem(F&& f) {
+  template <class F>
+  void eachSystem(F&& f) {
     ++walkingSystems_;
     for (size_t i = 0; i < systems_.size(); ++i) f(*systems_[i]);
     --walkingSystems_;

@@ -37,7 +37,8 @@ class GameObject final : public Object {
   Scene* scene() const { return scene_; }
 
   // Components. addComponent runs awake/onEnable at once when the object is active.
-  template <class T> T* addComponent() {
+  template <class T>
+  T* addComponent() {
     auto c = std::make_unique<T>();
     T* raw = c.get();
     attach(std::move(c));
@@ -47,19 +48,22 @@ class GameObject final : public Object {
   Component* attach(std::unique_ptr<Component> c);
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-  template <class T> T* getComponent() const {
+  template <class T>
+  T* getComponent() const {
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending()) return t;
     return nullptr;
   }
-  template <class T> std::vector<T*> getComponents() const {
+  template <class T>
+  std::vector<T*> getComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending()) out.push_back(t);
     return out;
   }
   // Searches this object, then its ancestors. Inactive objects are skipped unless asked.
-  template <class T> T* getComponentInParent(bool includeInactive = false) const {
+  template <class T>
+  T* getComponentInParent(bool includeInactive = false) const {
     for (const Transform* t = &transform_; t; t = t->parent()) {
       GameObject* g = t->gameObject();
       if (!includeInactive && !g->activeInHierarchy()) continue;
@@ -68,14 +72,16 @@ class GameObject final : public Object {
     return nullptr;
   }
   // Depth-first, this object first.
-  template <class T> T* getComponentInChildren(bool includeInactive = false) const {
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy()) return nullptr;
     if (auto* c = getComponent<T>()) return c;
     for (Transform* ch : transform_.children())
       if (auto* c = ch->gameObject()->getComponentInChildren<T>(includeInactive)) return c;
     return nullptr;
   }
-  template <class T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+  template <class T>
+  std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
     std::vector<T*> out;
     collectInChildren<T>(out, includeInactive);
     return out;
@@ -97,7 +103,8 @@ class GameObject final : public Object {
   friend class Engine;
   friend class Transform;
   friend class Component;
-  template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
+  template <class T>
+  void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending()) out.push_back(t);

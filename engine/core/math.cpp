@@ -21,9 +21,7 @@ bool approximately(float a, float b) {
   return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1.1920929e-7f * 8);
 }
 
-float repeat(float t, float length) {
-  return clamp(t - std::floor(t / length) * length, 0.0f, length);
-}
+float repeat(float t, float length) { return clamp(t - std::floor(t / length) * length, 0.0f, length); }
 
 float pingPong(float t, float length) {
   t = repeat(t, length * 2);
@@ -38,8 +36,7 @@ float deltaAngle(float current, float target) {
 
 float lerpAngle(float a, float b, float t) { return a + deltaAngle(a, b) * clamp01(t); }
 
-float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt,
-                 float maxSpeed) {
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt, float maxSpeed) {
   smoothTime = std::max(0.0001f, smoothTime);
   float omega = 2.0f / smoothTime;
   float x = omega * dt;
@@ -93,10 +90,11 @@ vec3 projectOnPlane(const vec3& v, const vec3& n) {
   return v - n * (glm::dot(v, n) / sq);
 }
 
-vec3 smoothDamp(const vec3& current, const vec3& target, vec3& velocity, float smoothTime,
-                float dt, float maxSpeed) {
+vec3 smoothDamp(const vec3& current, const vec3& target, vec3& velocity, float smoothTime, float dt,
+                float maxSpeed) {
   vec3 out;
-  for (int i = 0; i < 3; ++i) out[i] = smoothDamp(current[i], target[i], velocity[i], smoothTime, dt, maxSpeed);
+  for (int i = 0; i < 3; ++i)
+    out[i] = smoothDamp(current[i], target[i], velocity[i], smoothTime, dt, maxSpeed);
   return out;
 }
 

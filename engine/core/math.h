@@ -51,8 +51,8 @@ vec3 moveTowards(const vec3& current, const vec3& target, float maxDistanceDelta
 vec3 clampMagnitude(const vec3& v, float maxLength);
 float angle(const vec3& from, const vec3& to);  // degrees, 0..180
 vec3 projectOnPlane(const vec3& v, const vec3& planeNormal);
-vec3 smoothDamp(const vec3& current, const vec3& target, vec3& velocity, float smoothTime,
-                float deltaTime, float maxSpeed = kInfinity);
+vec3 smoothDamp(const vec3& current, const vec3& target, vec3& velocity, float smoothTime, float deltaTime,
+                float maxSpeed = kInfinity);
 
 // Rotations.
 quat euler(const vec3& degrees);  // z, then x, then y

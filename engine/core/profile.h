@@ -34,6 +34,6 @@ class Scope {
 
 #define RF_PROFILE_CAT2(a, b) a##b
 #define RF_PROFILE_CAT(a, b) RF_PROFILE_CAT2(a, b)
-#define PROFILE_SCOPE(name)                                                     \
+#define PROFILE_SCOPE(name)                                                                        \
   static ::rf::profile::Entry& RF_PROFILE_CAT(rfProfEntry, __LINE__) = ::rf::profile::entry(name); \
   ::rf::profile::Scope RF_PROFILE_CAT(rfProfScope, __LINE__)(RF_PROFILE_CAT(rfProfEntry, __LINE__))

@@ -9,9 +9,9 @@ namespace rf {
 class Random {
  public:
   static void seed(uint64_t s);
-  static float value();                       // 0..1 inclusive
-  static float range(float min, float max);   // min..max inclusive
-  static int range(int min, int max);         // min..max-1; min when max <= min
+  static float value();                      // 0..1 inclusive
+  static float range(float min, float max);  // min..max inclusive
+  static int range(int min, int max);        // min..max-1; min when max <= min
   static vec3 insideUnitSphere();
   static vec3 onUnitSphere();
   static vec2 insideUnitCircle();

@@ -36,7 +36,21 @@ struct AssetName {
   bool operator==(const AssetName&) const = default;
 };
 
-enum class FieldKind { Bool, Int, Float, Double, String, Vec2, Vec3, Vec4, Quat, ObjectRef, ComponentRef, Asset, List };
+enum class FieldKind {
+  Bool,
+  Int,
+  Float,
+  Double,
+  String,
+  Vec2,
+  Vec3,
+  Vec4,
+  Quat,
+  ObjectRef,
+  ComponentRef,
+  Asset,
+  List
+};
 const char* fieldKindName(FieldKind k);
 
 struct Value {
@@ -93,7 +107,8 @@ bool callMethod(Component& c, std::string_view method, const Value& arg = {});
 namespace detail {
 Object* asObject(const Value& v, bool& ok);
 GameObject* gameObjectOf(Object* o);
-template <class T> T* componentFrom(Object* o);
+template <class T>
+T* componentFrom(Object* o);
 bool toInt(const Value& v, int64_t& out);
 bool toDouble(const Value& v, double& out);
 }  // namespace detail
@@ -114,7 +129,8 @@ struct FieldTraits<bool> {
 };
 
 template <class M>
-struct FieldTraits<M, std::enable_if_t<(std::is_integral_v<M> && !std::is_same_v<M, bool>) || std::is_enum_v<M>>> {
+struct FieldTraits<
+    M, std::enable_if_t<(std::is_integral_v<M> && !std::is_same_v<M, bool>) || std::is_enum_v<M>>> {
   static constexpr FieldKind kind = FieldKind::Int;
   static Value to(const M& m) { return static_cast<int64_t>(m); }
   static bool from(const Value& v, M& m) {
@@ -173,10 +189,14 @@ struct VecTraits {
     return false;
   }
 };
-template <> struct FieldTraits<vec2> : VecTraits<vec2, FieldKind::Vec2> {};
-template <> struct FieldTraits<vec3> : VecTraits<vec3, FieldKind::Vec3> {};
-template <> struct FieldTraits<vec4> : VecTraits<vec4, FieldKind::Vec4> {};
-template <> struct FieldTraits<quat> : VecTraits<quat, FieldKind::Quat> {};
+template <>
+struct FieldTraits<vec2> : VecTraits<vec2, FieldKind::Vec2> {};
+template <>
+struct FieldTraits<vec3> : VecTraits<vec3, FieldKind::Vec3> {};
+template <>
+struct FieldTraits<vec4> : VecTraits<vec4, FieldKind::Vec4> {};
+template <>
+struct FieldTraits<quat> : VecTraits<quat, FieldKind::Quat> {};
 
 template <>
 struct FieldTraits<Ref<GameObject>> {
@@ -233,7 +253,8 @@ struct FieldTraits<std::vector<E>> {
 
 template <class M>
 void describeRef(FieldInfo& f) {
-  if constexpr (FieldTraits<M>::kind == FieldKind::ObjectRef || FieldTraits<M>::kind == FieldKind::ComponentRef) {
+  if constexpr (FieldTraits<M>::kind == FieldKind::ObjectRef ||
+                FieldTraits<M>::kind == FieldKind::ComponentRef) {
     f.refTypeName = FieldTraits<M>::refTypeName();
     f.acceptsRef = &FieldTraits<M>::accepts;
   }
@@ -260,7 +281,9 @@ class TypeBuilder {
       describeRef<M>(f);
     }
     f.get = [member](const Component& c) { return FieldTraits<M>::to(static_cast<const T&>(c).*member); };
-    f.set = [member](Component& c, const Value& v) { return FieldTraits<M>::from(v, static_cast<T&>(c).*member); };
+    f.set = [member](Component& c, const Value& v) {
+      return FieldTraits<M>::from(v, static_cast<T&>(c).*member);
+    };
     replace(info_.fields, std::move(f));
     return *this;
   }
@@ -307,7 +330,9 @@ class TypeBuilder {
 
 namespace detail {
 template <class T>
-concept HasReflect = requires(TypeBuilder<T>& b) { T::reflect(b); };
+concept HasReflect = requires(TypeBuilder<T>& b) {
+  T::reflect(b);
+};
 void addBuiltinFields(TypeInfo& info);  // "enabled" on every component
 }  // namespace detail
 

@@ -16,5 +16,7 @@ T* componentFrom(Object* o) {
 }  // namespace rf::detail
 
 namespace rf {
-inline Value FieldTraits<Ref<GameObject>>::to(const Ref<GameObject>& m) { return static_cast<Object*>(m.get()); }
+inline Value FieldTraits<Ref<GameObject>>::to(const Ref<GameObject>& m) {
+  return static_cast<Object*>(m.get());
+}
 }  // namespace rf

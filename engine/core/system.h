@@ -9,14 +9,14 @@ class System {
   virtual ~System() = default;
   virtual int order() const { return 0; }
 
-  virtual void beginFrame() {}            // 1. read input and window events
-  virtual void fixedStep(float dt) {}     // 4. after every fixedUpdate: pinning, physics, events
-  virtual void afterUpdate(float dt) {}   // 6. animation and IK, before lateUpdate
-  virtual void render() {}                // 7. draw the frame (skipped systems no-op headless)
-  virtual void present() {}               // 7. after onGUI: draw the overlay, swap
-  virtual void endFrame() {}              // 7. after end-of-frame waits and destruction
-  virtual void sceneUnloading() {}        // before a scene's objects are destroyed
-  virtual void sceneLoaded() {}           // after a new scene became active
+  virtual void beginFrame() {}           // 1. read input and window events
+  virtual void fixedStep(float dt) {}    // 4. after every fixedUpdate: pinning, physics, events
+  virtual void afterUpdate(float dt) {}  // 6. animation and IK, before lateUpdate
+  virtual void render() {}               // 7. draw the frame (skipped systems no-op headless)
+  virtual void present() {}              // 7. after onGUI: draw the overlay, swap
+  virtual void endFrame() {}             // 7. after end-of-frame waits and destruction
+  virtual void sceneUnloading() {}       // before a scene's objects are destroyed
+  virtual void sceneLoaded() {}          // after a new scene became active
 };
 
 }  // namespace rf

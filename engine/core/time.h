@@ -39,7 +39,7 @@ class Time {
 // Application-level settings the game sets; the windowed runner honours them.
 class Application {
  public:
-  static int targetFrameRate();         // -1 = platform default (vsync)
+  static int targetFrameRate();  // -1 = platform default (vsync)
   static void setTargetFrameRate(int fps);
   static void quit(int exitCode = 0);
   static bool quitRequested();

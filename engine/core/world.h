@@ -21,15 +21,18 @@ void dontDestroyOnLoad(GameObject* o);
 // point inside the original tree are remapped to the copy. The copy goes to the
 // parent's scene (or the active scene) and runs its lifecycle once fully wired.
 GameObject* instantiate(GameObject* original, Transform* parent = nullptr, bool worldPositionStays = false);
-GameObject* instantiate(GameObject* original, const vec3& position, const quat& rotation, Transform* parent = nullptr);
+GameObject* instantiate(GameObject* original, const vec3& position, const quat& rotation,
+                        Transform* parent = nullptr);
 
 // Every object of every loaded scene, in scene then creation order.
-template <class F> void forEachObject(F&& fn) {
+template <class F>
+void forEachObject(F&& fn) {
   for (Scene* s : Engine::current().scenes().loadedScenes())
     for (size_t i = 0; i < s->objects().size(); ++i) fn(s->objects()[i].get());
 }
 
-template <class T> T* findObjectOfType(bool includeInactive = false) {
+template <class T>
+T* findObjectOfType(bool includeInactive = false) {
   T* found = nullptr;
   forEachObject([&](GameObject* g) {
     if (found || g->destroyPending() || (!includeInactive && !g->activeInHierarchy())) return;
@@ -42,7 +45,8 @@ template <class T> T* findObjectOfType(bool includeInactive = false) {
   return found;
 }
 
-template <class T> std::vector<T*> findObjectsOfType(bool includeInactive = false) {
+template <class T>
+std::vector<T*> findObjectsOfType(bool includeInactive = false) {
   std::vector<T*> out;
   forEachObject([&](GameObject* g) {
     if (g->destroyPending() || (!includeInactive && !g->activeInHierarchy())) return;

@@ -124,9 +124,7 @@ bool InputState::buttonDown(int button) const {
 bool InputState::buttonHeld(int button) const {
   return button >= 0 && button < kButtonCount && held_[button];
 }
-bool InputState::buttonUp(int button) const {
-  return button >= 0 && button < kButtonCount && up_[button];
-}
+bool InputState::buttonUp(int button) const { return button >= 0 && button < kButtonCount && up_[button]; }
 
 const Touch& InputState::touch(int index) const {
   static const Touch kNone{};

@@ -61,9 +61,13 @@ void InputSystem::playTrack(PointerTrack track) {
 
 void InputSystem::stopTrack() { player_.stop(); }
 
-void InputSystem::queuePointerDown(glm::vec2 p, int button) { queue_.push_back({Queued::Kind::Down, p, button, Key::None}); }
+void InputSystem::queuePointerDown(glm::vec2 p, int button) {
+  queue_.push_back({Queued::Kind::Down, p, button, Key::None});
+}
 void InputSystem::queuePointerMove(glm::vec2 p) { queue_.push_back({Queued::Kind::Move, p, 0, Key::None}); }
-void InputSystem::queuePointerUp(glm::vec2 p, int button) { queue_.push_back({Queued::Kind::Up, p, button, Key::None}); }
+void InputSystem::queuePointerUp(glm::vec2 p, int button) {
+  queue_.push_back({Queued::Kind::Up, p, button, Key::None});
+}
 void InputSystem::queueKeyDown(Key key) { queue_.push_back({Queued::Kind::KeyDown, {}, 0, key}); }
 void InputSystem::queueKeyUp(Key key) { queue_.push_back({Queued::Kind::KeyUp, {}, 0, key}); }
 
@@ -75,11 +79,21 @@ void InputSystem::beginFrame() {
 
   for (const Queued& q : queue_) {
     switch (q.kind) {
-      case Queued::Kind::Down: state_.pressButton(q.button, q.pos); break;
-      case Queued::Kind::Move: state_.movePointer(q.pos); break;
-      case Queued::Kind::Up: state_.releaseButton(q.button, q.pos); break;
-      case Queued::Kind::KeyDown: state_.pressKey(q.key); break;
-      case Queued::Kind::KeyUp: state_.releaseKey(q.key); break;
+      case Queued::Kind::Down:
+        state_.pressButton(q.button, q.pos);
+        break;
+      case Queued::Kind::Move:
+        state_.movePointer(q.pos);
+        break;
+      case Queued::Kind::Up:
+        state_.releaseButton(q.button, q.pos);
+        break;
+      case Queued::Kind::KeyDown:
+        state_.pressKey(q.key);
+        break;
+      case Queued::Kind::KeyUp:
+        state_.releaseKey(q.key);
+        break;
     }
   }
   queue_.clear();
@@ -98,9 +112,15 @@ void InputSystem::pumpSdlEvents() {
   while (SDL_PollEvent(&e)) {
     detail::applySdlEvent(e, state_, options);
     switch (e.type) {
-      case SDL_QUIT: Application::quit(0); break;
-      case SDL_APP_WILLENTERBACKGROUND: minimized_ = true; break;
-      case SDL_APP_DIDENTERFOREGROUND: minimized_ = false; break;
+      case SDL_QUIT:
+        Application::quit(0);
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        minimized_ = true;
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        minimized_ = false;
+        break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -111,15 +131,25 @@ void InputSystem::pumpSdlEvents() {
             }
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
-          case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;
+          case SDL_WINDOWEVENT_HIDDEN:
+            minimized_ = true;
+            break;
           case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: unfocused_ = true; break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused_ = false; break;
-          default: break;
+          case SDL_WINDOWEVENT_SHOWN:
+            minimized_ = false;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            unfocused_ = true;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            unfocused_ = false;
+            break;
+          default:
+            break;
         }
         break;
-      default: break;
+      default:
+        break;
     }
     detail::dispatchSdlEventHooks(e);
   }

@@ -41,8 +41,7 @@ struct Ctx {
 };
 
 bool readPoint(const Ctx& ctx, const YAML::Node& node, const std::string& field, glm::vec2& out) {
-  if (!node.IsSequence() || node.size() != 2)
-    return ctx.fail(node, field, "expected a point [x, y]");
+  if (!node.IsSequence() || node.size() != 2) return ctx.fail(node, field, "expected a point [x, y]");
   for (size_t i = 0; i < 2; ++i) {
     double v = 0.0;
     if (!node[i].IsScalar() || !YAML::convert<double>::decode(node[i], v) || !std::isfinite(v))
@@ -135,8 +134,8 @@ std::optional<PointerTrack> parsePointerTrack(const YAML::Node& list, std::strin
       return std::nullopt;
     }
     if (actions != 1) {
-      ctx.fail(entry, at, actions == 0 ? "needs one of down, move or up"
-                                       : "has more than one of down, move and up");
+      ctx.fail(entry, at,
+               actions == 0 ? "needs one of down, move or up" : "has more than one of down, move and up");
       return std::nullopt;
     }
     if (ev.t < lastT) {
@@ -183,8 +182,8 @@ std::optional<PointerTrack> PointerTrack::parse(std::string_view yamlText, std::
       const YAML::Node solution = root["solution"];
       if (!solution.IsDefined()) {
         if (error) {
-          *error = DataError{std::string(fileName), root.Mark().line + 1, root.Mark().column + 1,
-                             "solution", "expected a track list, or a map with a solution: list"};
+          *error = DataError{std::string(fileName), root.Mark().line + 1, root.Mark().column + 1, "solution",
+                             "expected a track list, or a map with a solution: list"};
         }
         return std::nullopt;
       }
@@ -224,15 +223,18 @@ void PointerTrackPlayer::stop() {
 
 void PointerTrackPlayer::advanceTo(double time, InputState& state) {
   if (!active_) return;
-  const glm::vec2 screen(static_cast<float>(state.screenWidth()),
-                         static_cast<float>(state.screenHeight()));
+  const glm::vec2 screen(static_cast<float>(state.screenWidth()), static_cast<float>(state.screenHeight()));
   const auto& events = track_.events();
   while (next_ < events.size() && events[next_].t <= time) {
     const PointerTrackEvent& ev = events[next_++];
     const glm::vec2 px = ev.point * screen;
     switch (ev.kind) {
-      case PointerTrackEvent::Kind::Down: state.pressButton(0, px); break;
-      case PointerTrackEvent::Kind::Move: state.movePointer(px); break;
+      case PointerTrackEvent::Kind::Down:
+        state.pressButton(0, px);
+        break;
+      case PointerTrackEvent::Kind::Move:
+        state.movePointer(px);
+        break;
       case PointerTrackEvent::Kind::Up:
         state.releaseButton(0, ev.hasPoint ? px : state.pointerPosition());
         break;

@@ -36,7 +36,7 @@ struct PointerTrackEvent {
   Kind kind = Kind::Move;
   glm::vec2 point{0.0f};  // normalised; for Up only when hasPoint
   bool hasPoint = true;
-  int line = 0;           // source line, for messages
+  int line = 0;  // source line, for messages
 };
 
 class PointerTrack {

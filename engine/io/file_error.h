@@ -10,8 +10,8 @@ namespace rf {
 
 struct FileError {
   std::string file;
-  int line = 0;    // 1-based; 0 when the error is about the whole file
-  int column = 0;  // 1-based
+  int line = 0;       // 1-based; 0 when the error is about the whole file
+  int column = 0;     // 1-based
   std::string field;  // where in the file's structure, e.g. "Saw/saw.forceMagnitude"
   std::string message;
 

@@ -81,9 +81,7 @@ std::vector<std::pair<std::string, std::int64_t>> PrefsStore::entries() {
 
 const std::filesystem::path& PrefsStore::file() const { return db_->file(); }
 bool PrefsStore::inMemory() const { return db_->inMemory(); }
-const std::vector<std::filesystem::path>& PrefsStore::movedAside() const {
-  return db_->movedAside();
-}
+const std::vector<std::filesystem::path>& PrefsStore::movedAside() const { return db_->movedAside(); }
 
 // ---- facade ----
 

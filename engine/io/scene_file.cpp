@@ -30,11 +30,13 @@ void checkSolution(const FileDesc& f, std::vector<FileError>& errors) {
     const std::string field = fmt::format("solution[{}]", i);
     double t;
     if (!step.IsMap() || !detail::readNumber(step["t"], t)) {
-      errors.push_back({f.file, p.line, p.column, field, "expected a step { t: seconds, ... }, found " + detail::describe(step)});
+      errors.push_back({f.file, p.line, p.column, field,
+                        "expected a step { t: seconds, ... }, found " + detail::describe(step)});
       continue;
     }
     if (t < last)
-      errors.push_back({f.file, p.line, p.column, field, fmt::format("time {} goes back (previous step at {})", t, last)});
+      errors.push_back(
+          {f.file, p.line, p.column, field, fmt::format("time {} goes back (previous step at {})", t, last)});
     last = t;
   }
 }
@@ -42,8 +44,9 @@ void checkSolution(const FileDesc& f, std::vector<FileError>& errors) {
 void checkDeclaredName(const FileDesc& f, std::string_view expected, std::vector<FileError>& errors) {
   if (expected.empty() || f.declaredName.empty() || f.declaredName == expected) return;
   const char* key = f.kind == FileKind::Prefab ? "prefab" : "scene";
-  errors.push_back({f.file, f.namePos.line, f.namePos.column, key,
-                    fmt::format("the file is named '{}' but declares {} '{}'", expected, key, f.declaredName)});
+  errors.push_back(
+      {f.file, f.namePos.line, f.namePos.column, key,
+       fmt::format("the file is named '{}' but declares {} '{}'", expected, key, f.declaredName)});
 }
 
 // Parses and resolves; null when anything was wrong (all errors reported).

@@ -25,7 +25,8 @@ bool readSceneList(const std::filesystem::path& file, std::vector<std::string>& 
     const std::string& name = desc->scenes[i];
     const detail::Pos p = desc->scenePos[i];
     if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
-      errors.push_back({desc->file, p.line, p.column, "scenes", "scene name '" + name + "' must be a plain name"});
+      errors.push_back(
+          {desc->file, p.line, p.column, "scenes", "scene name '" + name + "' must be a plain name"});
       continue;
     }
     std::error_code ec;

@@ -278,8 +278,8 @@ void PhysicsSystem::render() {
   // Parents first: a child's drawn pose is written relative to its parent's drawn pose.
   interpolating_ = false;
   for (Collider* c : colliders_)
-    c->cleanBeforeDraw_ = c->body_ && c->body_->gameObject() != c->gameObject() &&
-                          c->transform().version() == c->seenVersion_;
+    c->cleanBeforeDraw_ =
+        c->body_ && c->body_->gameObject() != c->gameObject() && c->transform().version() == c->seenVersion_;
   for (Rigidbody* rb : bodies_) {
     rb->drawnBetween_ = false;
     if (!rb->id_ || !rb->stepped_ || rb->isKinematic_) continue;
@@ -287,7 +287,8 @@ void PhysicsSystem::render() {
     if (rb->transform().version() != rb->seenVersion_) continue;
     rb->drawnPose_ = rb->renderPose();
     Rigidbody* parent = rb->parentBody_;
-    writePose(rb, rb->drawnPose_, parent && parent->drawnBetween_ ? &parent->drawnPose_ : (parent ? &parent->pose_ : nullptr));
+    writePose(rb, rb->drawnPose_,
+              parent && parent->drawnBetween_ ? &parent->drawnPose_ : (parent ? &parent->pose_ : nullptr));
     rb->drawnBetween_ = true;
     interpolating_ = true;
   }

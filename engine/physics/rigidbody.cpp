@@ -250,8 +250,11 @@ bool Rigidbody::isSleeping() const {
 Pose Rigidbody::renderPose() const {
   if (!stepped_ || isKinematic_) return Pose{transform().position(), transform().rotation()};
   const TimeState& ts = Engine::current().time();
-  float alpha = ts.fixedDeltaTime > 0 ? math::clamp01(static_cast<float>(ts.fixedAccumulator / ts.fixedDeltaTime)) : 1.0f;
-  return Pose{glm::mix(prevPose_.position, pose_.position, alpha), glm::slerp(prevPose_.rotation, pose_.rotation, alpha)};
+  float alpha = ts.fixedDeltaTime > 0
+                    ? math::clamp01(static_cast<float>(ts.fixedAccumulator / ts.fixedDeltaTime))
+                    : 1.0f;
+  return Pose{glm::mix(prevPose_.position, pose_.position, alpha),
+              glm::slerp(prevPose_.rotation, pose_.rotation, alpha)};
 }
 
 }  // namespace rf

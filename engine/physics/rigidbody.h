@@ -128,7 +128,7 @@ class Rigidbody : public Component {
   bool stepped_ = false;             // pose_ and prevPose_ are both set
   bool drawnBetween_ = false;        // transform holds drawnPose_ until endFrame
   Pose drawnPose_;
-  bool movedByUser_ = false;         // transform changed since the last step
+  bool movedByUser_ = false;  // transform changed since the last step
   bool pendingMove_ = false;
   vec3 movePosition_{0.0f};
   quat moveRotation_{1, 0, 0, 0};

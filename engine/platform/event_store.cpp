@@ -46,15 +46,14 @@ std::unique_ptr<EventStore> EventStore::openIn(const std::filesystem::path& dir)
   return std::make_unique<EventStore>(dir / kFileName);
 }
 
-std::int64_t EventStore::append(std::string_view service, std::string_view name,
-                                std::string_view paramsJson, std::optional<double> at) {
+std::int64_t EventStore::append(std::string_view service, std::string_view name, std::string_view paramsJson,
+                                std::optional<double> at) {
   bool valid = false;
   db_->run(
       db_->statement("SELECT json_valid(?1)"), [&](sqlite3_stmt* s) { bindText(s, 1, paramsJson); },
       [&](sqlite3_stmt* s) { valid = sqlite3_column_int(s, 0) != 0; });
   if (!valid) {
-    rf::log::warn("analytics event {}/{} refused: params are not valid JSON: {}", service, name,
-                 paramsJson);
+    rf::log::warn("analytics event {}/{} refused: params are not valid JSON: {}", service, name, paramsJson);
     return 0;
   }
   std::int64_t id = 0;
@@ -85,8 +84,8 @@ std::vector<StoredEvent> EventStore::pending(std::string_view service, std::size
         sqlite3_bind_int64(s, 2, cap);
       },
       [&](sqlite3_stmt* s) {
-        out.push_back({sqlite3_column_int64(s, 0), columnText(s, 1), columnText(s, 2),
-                       columnText(s, 3), sqlite3_column_double(s, 4)});
+        out.push_back({sqlite3_column_int64(s, 0), columnText(s, 1), columnText(s, 2), columnText(s, 3),
+                       sqlite3_column_double(s, 4)});
       });
   return out;
 }

@@ -46,8 +46,8 @@ class EventStore {
   // Appends one event and returns its id (ids grow). `paramsJson` must be valid JSON
   // ("{}" for none); malformed JSON is refused with a logged warning and 0 is returned,
   // as is a failed write. `at` defaults to now.
-  std::int64_t append(std::string_view service, std::string_view name,
-                      std::string_view paramsJson, std::optional<double> at = std::nullopt);
+  std::int64_t append(std::string_view service, std::string_view name, std::string_view paramsJson,
+                      std::optional<double> at = std::nullopt);
 
   // Oldest first; an empty `service` means every service.
   std::vector<StoredEvent> pending(std::string_view service = {},

@@ -42,7 +42,8 @@ struct DesktopHaptics::Impl {
       if (!c) continue;
       if (SDL_GameControllerHasRumble(c)) {
         controller = c;
-        log::info("haptics: rumbling {}", SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "controller");
+        log::info("haptics: rumbling {}",
+                  SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "controller");
       } else {
         SDL_GameControllerClose(c);
       }
@@ -55,7 +56,8 @@ DesktopHaptics::DesktopHaptics() : impl_(std::make_unique<Impl>()) {}
 DesktopHaptics::~DesktopHaptics() = default;
 
 void DesktopHaptics::vibrate() {
-  if (SDL_GameController* c = impl_->device(); c && SDL_GameControllerRumble(c, kStrength, kStrength, kDurationMs) == 0) {
+  if (SDL_GameController* c = impl_->device();
+      c && SDL_GameControllerRumble(c, kStrength, kStrength, kDurationMs) == 0) {
     ++rumbled_;
     return;
   }

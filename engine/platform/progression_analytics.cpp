@@ -31,9 +31,12 @@ std::string jsonString(std::string_view s) {
 
 const char* progressionStatusName(ProgressionStatus s) {
   switch (s) {
-    case ProgressionStatus::Start: return "Start";
-    case ProgressionStatus::Complete: return "Complete";
-    case ProgressionStatus::Fail: return "Fail";
+    case ProgressionStatus::Start:
+      return "Start";
+    case ProgressionStatus::Complete:
+      return "Complete";
+    case ProgressionStatus::Fail:
+      return "Fail";
   }
   return "Start";
 }
@@ -43,7 +46,8 @@ DesktopProgressionAnalytics::~DesktopProgressionAnalytics() = default;
 
 void DesktopProgressionAnalytics::progressionEvent(ProgressionStatus status, std::string_view progression) {
   if (!store_) store_ = EventStore::openIn(dir_.empty() ? dataDir() : dir_);
-  store_->append(kService, progression, fmt::format("{{\"status\":{}}}", jsonString(progressionStatusName(status))));
+  store_->append(kService, progression,
+                 fmt::format("{{\"status\":{}}}", jsonString(progressionStatusName(status))));
 }
 
 ProgressionAnalytics& ProgressionAnalytics::current() {

@@ -127,8 +127,9 @@ Humanoid buildHumanoid(const HumanoidOptions& o, Transform* parent) {
     const RigBone& b = bones[i];
     const vec3 parentPivot = b.parent >= 0 ? bones[static_cast<size_t>(b.parent)].pivot : vec3(0);
 
-    GameObject* g = GameObject::create(b.name, b.parent >= 0 ? &bodies[static_cast<size_t>(b.parent)]->transform()
-                                                             : &puppetObject->transform());
+    GameObject* g =
+        GameObject::create(b.name, b.parent >= 0 ? &bodies[static_cast<size_t>(b.parent)]->transform()
+                                                 : &puppetObject->transform());
     g->setTag("ragdoll");
     g->transform().setLocalPosition(b.pivot - parentPivot);
     auto* rb = g->addComponent<Rigidbody>();
@@ -146,8 +147,9 @@ Humanoid buildHumanoid(const HumanoidOptions& o, Transform* parent) {
     g->addComponent<MuscleRelay>()->muscleIndex = static_cast<int>(i);
     bodies.push_back(rb);
 
-    GameObject* t = GameObject::create(b.name, b.parent >= 0 ? &targets[static_cast<size_t>(b.parent)]->transform()
-                                                             : &h.skeleton->transform());
+    GameObject* t =
+        GameObject::create(b.name, b.parent >= 0 ? &targets[static_cast<size_t>(b.parent)]->transform()
+                                                 : &h.skeleton->transform());
     t->transform().setLocalPosition(b.pivot - parentPivot);
     if (o.look) dress(t, b);
     targets.push_back(t);

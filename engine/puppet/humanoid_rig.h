@@ -30,17 +30,17 @@ struct RigJoint {
 
 struct RigBone {
   const char* name;
-  int parent;         // muscle index, -1 for the root
-  vec3 pivot;         // rest position in figure space
+  int parent;  // muscle index, -1 for the root
+  vec3 pivot;  // rest position in figure space
   RigShape shape;
-  vec3 center;        // collider centre, bone-local
-  float radius;       // capsule, sphere
-  float height;       // capsule: full length with caps
-  int direction;      // capsule axis: 0 x, 1 y, 2 z
-  vec3 boxSize;       // box
+  vec3 center;                // collider centre, bone-local
+  float radius;               // capsule, sphere
+  float height;               // capsule: full length with caps
+  int direction;              // capsule axis: 0 x, 1 y, 2 z
+  vec3 boxSize;               // box
   const char* colliderChild;  // non-null: the collider sits on this child object (no body)
-  float mass;         // kg
-  RigJoint joint;     // to the parent (unused for the root)
+  float mass;                 // kg
+  RigJoint joint;             // to the parent (unused for the root)
   const char* material;
 };
 
@@ -48,8 +48,22 @@ namespace humanoid {
 
 inline constexpr int kMuscleCount = 16;
 enum Muscle : int {
-  Pelvis = 0, ThighL, CalfL, FootL, ThighR, CalfR, FootR, Spine, Chest,
-  UpperArmL, ForeArmL, HandL, UpperArmR, ForeArmR, HandR, Head,
+  Pelvis = 0,
+  ThighL,
+  CalfL,
+  FootL,
+  ThighR,
+  CalfR,
+  FootR,
+  Spine,
+  Chest,
+  UpperArmL,
+  ForeArmL,
+  HandL,
+  UpperArmR,
+  ForeArmR,
+  HandR,
+  Head,
 };
 
 // The sixteen bones in muscle order.

@@ -24,8 +24,6 @@ int depthOf(const Transform* t) {
 
 }  // namespace
 
-
-
 void Puppet::reflect(TypeBuilder<Puppet>& t) {
   t.field("pinWeight", &Puppet::pinWeight)
       .field("mappingWeight", &Puppet::mappingWeight)
@@ -53,8 +51,8 @@ void Puppet::start() {
 
 void Puppet::setupMuscles() {
   if (bodies.size() != targets.size())
-    log::warn("puppet on '{}': {} bodies but {} targets; using the first {}", name(), bodies.size(), targets.size(),
-              std::min(bodies.size(), targets.size()));
+    log::warn("puppet on '{}': {} bodies but {} targets; using the first {}", name(), bodies.size(),
+              targets.size(), std::min(bodies.size(), targets.size()));
   const size_t n = std::min(bodies.size(), targets.size());
   std::vector<Muscle> old;
   old.swap(muscles_);
@@ -85,17 +83,20 @@ void Puppet::setupMuscles() {
       const Transform &a = rb->transform(), &b = other->transform();
       const quat qb = b.rotation();
       m.restRotation = glm::normalize(glm::inverse(qb) * a.rotation());
-      m.connectedAnchor = glm::inverse(qb) * (a.transformPoint(j->anchor()) - b.position()) / b.lossyScale().x;
+      m.connectedAnchor =
+          glm::inverse(qb) * (a.transformPoint(j->anchor()) - b.position()) / b.lossyScale().x;
     }
   }
   for (size_t i = 0; i < n; ++i)
-    if (int p = muscles_[i].parent; p >= 0) muscles_[static_cast<size_t>(p)].children.push_back(static_cast<int>(i));
+    if (int p = muscles_[i].parent; p >= 0)
+      muscles_[static_cast<size_t>(p)].children.push_back(static_cast<int>(i));
   mapOrder_.resize(n);
   for (size_t i = 0; i < n; ++i) mapOrder_[i] = static_cast<int>(i);
   std::vector<int> depth(n, 0);
   for (size_t i = 0; i < n; ++i)
     if (GameObject* t = muscles_[i].target.get()) depth[i] = depthOf(&t->transform());
-  std::stable_sort(mapOrder_.begin(), mapOrder_.end(), [&](int a, int b) { return depth[size_t(a)] < depth[size_t(b)]; });
+  std::stable_sort(mapOrder_.begin(), mapOrder_.end(),
+                   [&](int a, int b) { return depth[size_t(a)] < depth[size_t(b)]; });
   scratch_.reserve(n);
 }
 
@@ -111,7 +112,8 @@ int Puppet::muscleIndex(const Rigidbody* body) const {
 
 int Puppet::muscleIndex(std::string_view n) const {
   for (size_t i = 0; i < muscles_.size(); ++i)
-    if (Rigidbody* rb = muscles_[i].body.get(); rb && rb->gameObject()->name() == n) return static_cast<int>(i);
+    if (Rigidbody* rb = muscles_[i].body.get(); rb && rb->gameObject()->name() == n)
+      return static_cast<int>(i);
   return -1;
 }
 
@@ -126,7 +128,9 @@ void Puppet::setMuscleTarget(int i, GameObject* t) {
   if (static_cast<size_t>(i) < targets.size()) targets[static_cast<size_t>(i)] = t;
 }
 
-bool Puppet::isConnected(int i) const { return i >= 0 && i < muscleCount() && muscles_[static_cast<size_t>(i)].connected; }
+bool Puppet::isConnected(int i) const {
+  return i >= 0 && i < muscleCount() && muscles_[static_cast<size_t>(i)].connected;
+}
 
 void Puppet::collect(int index, std::vector<int>& out) const {
   out.push_back(index);

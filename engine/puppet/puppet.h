@@ -48,7 +48,7 @@ struct Muscle {
   Ref<ConfigurableJoint> joint;  // on the body's object, to the parent muscle's body
   int parent = -1;
   std::vector<int> children;
-  float strength = 1;   // multiplies the pin weight
+  float strength = 1;  // multiplies the pin weight
   bool connected = true;
   // Rest relation to the parent body (captured by setupMuscles from the build pose):
   // this body's rotation in the parent's frame, and the joint anchor in the parent's
@@ -88,7 +88,8 @@ class Puppet : public Behaviour {
   void setMuscleTarget(int i, GameObject* target);
 
   // Bad indices are logged and ignored.
-  void disconnectMuscleRecursive(int index, DisconnectMode mode = DisconnectMode::Sever, bool deactivate = false);
+  void disconnectMuscleRecursive(int index, DisconnectMode mode = DisconnectMode::Sever,
+                                 bool deactivate = false);
   bool isConnected(int index) const;
 
   // Rebuilds the muscle array from `bodies` and `targets` (awake does this; call it
@@ -96,9 +97,9 @@ class Puppet : public Behaviour {
   void setupMuscles();
 
   // --- called by the PuppetSystem ---
-  void restoreTargets();  // frame start, when fixTargetTransforms
-  void pin(float dt);     // each fixed step, before physics
-  void map();             // after animation: capture the animated pose, then blend
+  void restoreTargets();          // frame start, when fixTargetTransforms
+  void pin(float dt);             // each fixed step, before physics
+  void map();                     // after animation: capture the animated pose, then blend
   void presolveJoints(float dt);  // each fixed step, after pin()
 
   void awake() override;

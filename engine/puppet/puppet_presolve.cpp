@@ -162,7 +162,8 @@ void Puppet::presolveJoints(float dt) {
     if (ia < 0 || ib < 0) continue;
     const Presolver::Body &A = s.bodies[size_t(ia)], &B = s.bodies[size_t(ib)];
     if (A.invMass == 0 && B.invMass == 0) continue;
-    const V3 pa(w.bodyPivot(*A.rec) * jr->frameA.getOrigin()), pb(w.bodyPivot(*B.rec) * jr->frameB.getOrigin());
+    const V3 pa(w.bodyPivot(*A.rec) * jr->frameA.getOrigin()),
+        pb(w.bodyPivot(*B.rec) * jr->frameB.getOrigin());
     const V3 ra = pa - A.com, rb = pb - B.com;
     const V3 u = (A.v + A.w.cross(ra)) - (B.v + B.w.cross(rb));
     const V3 want = (pb - pa) * (jointErrorReduction / dt);
@@ -197,7 +198,8 @@ void Puppet::presolveJoints(float dt) {
       if (pt.getDistance() > kContactDistance) continue;
       const bool first = f0 >= 0;
       const Presolver::Body& B = s.bodies[size_t(first ? f0 : f1)];
-      const V3 normal = first ? V3(pt.m_normalWorldOnB) : V3(pt.m_normalWorldOnB) * -1.0;  // out of the obstacle
+      const V3 normal =
+          first ? V3(pt.m_normalWorldOnB) : V3(pt.m_normalWorldOnB) * -1.0;  // out of the obstacle
       const V3 r = V3(first ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB()) - B.com;
       Presolver::Row row;
       row.a = first ? f0 : f1;

@@ -42,7 +42,8 @@ bool PuppetScale::capture() {
   for (int i = 0; i < n; ++i)
     if (Rigidbody* rb = p->muscle(i).body.get())
       for (Transform* t = &rb->transform(); t; t = t->parent()) ++depth[static_cast<size_t>(i)];
-  std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return depth[size_t(a)] < depth[size_t(b)]; });
+  std::stable_sort(order_.begin(), order_.end(),
+                   [&](int a, int b) { return depth[size_t(a)] < depth[size_t(b)]; });
   captured_ = true;
   return true;
 }
@@ -110,7 +111,8 @@ void PuppetScale::apply() {
     if (!other || !other->handle()) continue;
     const Pose b = w.bodyPose(other->handle());
     const quat qa = glm::normalize(b.rotation * m.restRotation);
-    const vec3 anchorWorld = b.position + b.rotation * (m.connectedAnchor * other->transform().lossyScale().x);
+    const vec3 anchorWorld =
+        b.position + b.rotation * (m.connectedAnchor * other->transform().lossyScale().x);
     const vec3 xa = anchorWorld - qa * (j->anchor() * rb->transform().lossyScale().x);
     w.teleportBody(rb->handle(), Pose{xa, qa});
     j->setAnchor(j->anchor());  // rebuilds the joint from the poses now

@@ -8,9 +8,11 @@
 namespace rf::debug {
 
 void drawLine(const vec3& a, const vec3& b, const Color& color = Color(1, 0, 0, 1), float seconds = 0);
-void drawRay(const vec3& origin, const vec3& direction, const Color& color = Color(1, 0, 0, 1), float seconds = 0);
+void drawRay(const vec3& origin, const vec3& direction, const Color& color = Color(1, 0, 0, 1),
+             float seconds = 0);
 // Three circles around a centre.
-void drawWireSphere(const vec3& centre, float radius, const Color& color = Color(1, 0, 0, 1), float seconds = 0);
+void drawWireSphere(const vec3& centre, float radius, const Color& color = Color(1, 0, 0, 1),
+                    float seconds = 0);
 void clear();
 
-} // namespace rf::debug
+}  // namespace rf::debug

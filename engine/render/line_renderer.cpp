@@ -14,9 +14,12 @@ void LineRenderer::onDisable() { Lines::remove(this); }
 LineRenderer::~LineRenderer() { Lines::remove(this); }
 
 void LineRenderer::setPosition(int index, const vec3& p) {
-    if (index == 0) start = p;
-    else if (index == 1) end = p;
-    else log::warn("LineRenderer on '{}': setPosition index {} is not 0 or 1", gameObject()->name(), index);
+  if (index == 0)
+    start = p;
+  else if (index == 1)
+    end = p;
+  else
+    log::warn("LineRenderer on '{}': setPosition index {} is not 0 or 1", gameObject()->name(), index);
 }
 
 vec3 LineRenderer::getPosition(int index) const { return index == 0 ? start : end; }
@@ -25,13 +28,13 @@ vec3 LineRenderer::worldStart() const { return useWorldSpace ? start : transform
 vec3 LineRenderer::worldEnd() const { return useWorldSpace ? end : transform().transformPoint(end); }
 
 void LineRenderer::reflect(TypeBuilder<LineRenderer>& t) {
-    t.field("start", &LineRenderer::start)
-        .field("end", &LineRenderer::end)
-        .field("useWorldSpace", &LineRenderer::useWorldSpace)
-        .field("startWidth", &LineRenderer::startWidth)
-        .field("endWidth", &LineRenderer::endWidth)
-        .field("startColor", &LineRenderer::startColor)
-        .field("endColor", &LineRenderer::endColor);
+  t.field("start", &LineRenderer::start)
+      .field("end", &LineRenderer::end)
+      .field("useWorldSpace", &LineRenderer::useWorldSpace)
+      .field("startWidth", &LineRenderer::startWidth)
+      .field("endWidth", &LineRenderer::endWidth)
+      .field("startColor", &LineRenderer::startColor)
+      .field("endColor", &LineRenderer::endColor);
 }
 
-} // namespace rf
+}  // namespace rf

@@ -13,46 +13,46 @@
 namespace rf {
 
 struct MeshVertex {
-    glm::vec3 position{0};
-    glm::vec3 normal{0, 1, 0};
-    glm::vec2 uv{0};
-    glm::vec4 color{1}; // multiplies the material colour; white for most meshes
+  glm::vec3 position{0};
+  glm::vec3 normal{0, 1, 0};
+  glm::vec2 uv{0};
+  glm::vec4 color{1};  // multiplies the material colour; white for most meshes
 };
 
 struct Bounds {
-    glm::vec3 min{0}, max{0};
-    glm::vec3 center() const { return (min + max) * 0.5f; }
-    glm::vec3 size() const { return max - min; }
+  glm::vec3 min{0}, max{0};
+  glm::vec3 center() const { return (min + max) * 0.5f; }
+  glm::vec3 size() const { return max - min; }
 };
 
 // Triangles are counter-clockwise seen from outside with the usual cross-product rule
 // (normal = (b - a) x (c - a)); the renderer takes care of the left-handed world.
 class Mesh {
-public:
-    Mesh() = default;
-    Mesh(std::string name, std::vector<MeshVertex> vertices, std::vector<uint32_t> indices);
-    ~Mesh();
-    Mesh(const Mesh&) = delete;
-    Mesh& operator=(const Mesh&) = delete;
+ public:
+  Mesh() = default;
+  Mesh(std::string name, std::vector<MeshVertex> vertices, std::vector<uint32_t> indices);
+  ~Mesh();
+  Mesh(const Mesh&) = delete;
+  Mesh& operator=(const Mesh&) = delete;
 
-    const std::string& name() const { return name_; }
-    const std::vector<MeshVertex>& vertices() const { return vertices_; }
-    const std::vector<uint32_t>& indices() const { return indices_; }
-    const Bounds& bounds() const { return bounds_; }
+  const std::string& name() const { return name_; }
+  const std::vector<MeshVertex>& vertices() const { return vertices_; }
+  const std::vector<uint32_t>& indices() const { return indices_; }
+  const Bounds& bounds() const { return bounds_; }
 
-    // Replaces the geometry; bumps version().
-    void set(std::vector<MeshVertex> vertices, std::vector<uint32_t> indices);
+  // Replaces the geometry; bumps version().
+  void set(std::vector<MeshVertex> vertices, std::vector<uint32_t> indices);
 
-    uint32_t uid() const { return uid_; }        // unique for the process, never reused
-    uint32_t version() const { return version_; }
+  uint32_t uid() const { return uid_; }  // unique for the process, never reused
+  uint32_t version() const { return version_; }
 
-private:
-    std::string name_;
-    std::vector<MeshVertex> vertices_;
-    std::vector<uint32_t> indices_;
-    Bounds bounds_;
-    uint32_t uid_ = 0;
-    uint32_t version_ = 1;
+ private:
+  std::string name_;
+  std::vector<MeshVertex> vertices_;
+  std::vector<uint32_t> indices_;
+  Bounds bounds_;
+  uint32_t uid_ = 0;
+  uint32_t version_ = 1;
 };
 
-} // namespace rf
+}  // namespace rf

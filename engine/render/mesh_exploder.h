@@ -16,33 +16,33 @@
 namespace rf {
 
 class MeshExploder : public Component {
-public:
-    int pieces = 16;
-    float speed = 4;
-    float upward = 2;
-    float spin = 540;
-    float lifetime = 2.5f;
-    float fadeTime = 0.8f;
-    float gravity = 9.81f;
-    float groundHeight = 0;
-    bool ground = true;
-    float bounciness = 0.35f;
-    bool hideOriginal = true;
-    bool destroyWhenDone = false; // destroys the object once the last piece is gone
+ public:
+  int pieces = 16;
+  float speed = 4;
+  float upward = 2;
+  float spin = 540;
+  float lifetime = 2.5f;
+  float fadeTime = 0.8f;
+  float gravity = 9.81f;
+  float groundHeight = 0;
+  bool ground = true;
+  float bounciness = 0.35f;
+  bool hideOriginal = true;
+  bool destroyWhenDone = false;  // destroys the object once the last piece is gone
 
-    void explode();
-    // Same, with the pieces pushed away from a world point and given an extra velocity.
-    void explodeFrom(const vec3& origin, const vec3& velocity = vec3(0));
-    bool exploding() const;
-    int pieceCount() const;
+  void explode();
+  // Same, with the pieces pushed away from a world point and given an extra velocity.
+  void explodeFrom(const vec3& origin, const vec3& velocity = vec3(0));
+  bool exploding() const;
+  int pieceCount() const;
 
-    void update() override;
-    static void reflect(TypeBuilder<MeshExploder>& t);
+  void update() override;
+  static void reflect(TypeBuilder<MeshExploder>& t);
 
-private:
-    std::vector<uint64_t> fragmentIds_;
-    uint32_t explosions_ = 0;
-    bool wasExploding_ = false;
+ private:
+  std::vector<uint64_t> fragmentIds_;
+  uint32_t explosions_ = 0;
+  bool wasExploding_ = false;
 };
 
-} // namespace rf
+}  // namespace rf

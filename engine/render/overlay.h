@@ -16,7 +16,7 @@
 
 namespace rf {
 
-using TextureId = uint32_t; // 0 = none
+using TextureId = uint32_t;  // 0 = none
 
 // Pixels are RGBA8, straight (not premultiplied) alpha, tightly packed, rows top to bottom:
 // the first row is the top of the image, as SDL surfaces and image files store them.
@@ -35,12 +35,12 @@ void destroyTexture(TextureId id);
 glm::ivec2 textureSize(TextureId id);
 
 struct OverlayQuad {
-    glm::vec2 min{0, 0}, max{0, 0}; // pixels, origin bottom-left; min is the bottom-left corner
-    glm::vec4 color{1, 1, 1, 1};    // straight-alpha RGBA in 0..1 (sRGB), multiplies the texture
-    float cornerRadius = 0;         // pixels, clamped to half the shorter side
-    TextureId texture = 0;          // 0 = flat colour
-    glm::vec4 uv{0, 0, 1, 1};       // (u0, v0, u1, v1) of min and max; v = 0 is the image's bottom row
-    float outline = 0;              // > 0: draw only a border of this many pixels inside the rect
+  glm::vec2 min{0, 0}, max{0, 0};  // pixels, origin bottom-left; min is the bottom-left corner
+  glm::vec4 color{1, 1, 1, 1};     // straight-alpha RGBA in 0..1 (sRGB), multiplies the texture
+  float cornerRadius = 0;          // pixels, clamped to half the shorter side
+  TextureId texture = 0;           // 0 = flat colour
+  glm::vec4 uv{0, 0, 1, 1};        // (u0, v0, u1, v1) of min and max; v = 0 is the image's bottom row
+  float outline = 0;               // > 0: draw only a border of this many pixels inside the rect
 };
 
 // Queues a quad for this frame. Quads with min >= max on an axis or zero alpha are skipped.
@@ -51,4 +51,4 @@ void drawOverlayQuad(const OverlayQuad& quad);
 void setOverlayClip(glm::vec2 min, glm::vec2 max);
 void clearOverlayClip();
 
-} // namespace rf
+}  // namespace rf

@@ -35,4 +35,4 @@ inline constexpr glm::vec4 uiPanel{0.08f, 0.10f, 0.14f, 0.82f};
 inline constexpr glm::vec4 uiButton{1.00f, 0.76f, 0.08f, 1};
 inline constexpr glm::vec4 uiText{1, 1, 1, 1};
 
-} // namespace rf::palette
+}  // namespace rf::palette

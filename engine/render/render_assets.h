@@ -23,25 +23,25 @@
 namespace rf {
 
 class MeshLibrary {
-public:
-    // Null for an unknown name.
-    static const Mesh* find(std::string_view name);
-    static bool has(std::string_view name) { return find(name) != nullptr; }
-    // Adds or replaces; the library owns the mesh.
-    static const Mesh* add(std::string name, std::unique_ptr<Mesh> mesh);
-    static std::vector<std::string> names();
-    // Bumped by add(); holders of Mesh pointers look them up again when it changes.
-    static uint32_t generation();
+ public:
+  // Null for an unknown name.
+  static const Mesh* find(std::string_view name);
+  static bool has(std::string_view name) { return find(name) != nullptr; }
+  // Adds or replaces; the library owns the mesh.
+  static const Mesh* add(std::string name, std::unique_ptr<Mesh> mesh);
+  static std::vector<std::string> names();
+  // Bumped by add(); holders of Mesh pointers look them up again when it changes.
+  static uint32_t generation();
 };
 
 class MaterialLibrary {
-public:
-    // The shared material of that name, null for an unknown name. Changing it changes
-    // every renderer that shares it.
-    static std::shared_ptr<Material> find(std::string_view name);
-    static bool has(std::string_view name) { return find(name) != nullptr; }
-    static std::shared_ptr<Material> add(std::string name, const Material& material);
-    static std::vector<std::string> names();
+ public:
+  // The shared material of that name, null for an unknown name. Changing it changes
+  // every renderer that shares it.
+  static std::shared_ptr<Material> find(std::string_view name);
+  static bool has(std::string_view name) { return find(name) != nullptr; }
+  static std::shared_ptr<Material> add(std::string name, const Material& material);
+  static std::vector<std::string> names();
 };
 
-} // namespace rf
+}  // namespace rf

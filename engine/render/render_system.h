@@ -20,43 +20,43 @@
 namespace rf {
 
 class RenderSystem : public System {
-public:
-    static constexpr int kOrder = 1000;
-    int order() const override { return kOrder; }
-    void beginFrame() override;
-    void afterUpdate(float dt) override; // moves fragments
-    void endFrame() override;            // retires debug lines that were drawn
-    void render() override;
-    void present() override;
-    void sceneUnloading() override;
+ public:
+  static constexpr int kOrder = 1000;
+  int order() const override { return kOrder; }
+  void beginFrame() override;
+  void afterUpdate(float dt) override;  // moves fragments
+  void endFrame() override;             // retires debug lines that were drawn
+  void render() override;
+  void present() override;
+  void sceneUnloading() override;
 
-    // Fragments: a new set to fill (see FragmentSet::explode); the id stays valid for
-    // fragmentsAlive() after the set has died.
-    FragmentSet& addFragments(uint32_t layer, uint64_t& id);
-    bool fragmentsAlive(uint64_t id) const;
-    size_t fragmentPieces(uint64_t id) const;
+  // Fragments: a new set to fill (see FragmentSet::explode); the id stays valid for
+  // fragmentsAlive() after the set has died.
+  FragmentSet& addFragments(uint32_t layer, uint64_t& id);
+  bool fragmentsAlive(uint64_t id) const;
+  size_t fragmentPieces(uint64_t id) const;
 
-    // What was gathered this frame (for tests and tools).
-    const RenderFrame& frame() const { return frame_; }
-    // Gathers without drawing (render() calls this unless the renderer is null).
-    void gather();
+  // What was gathered this frame (for tests and tools).
+  const RenderFrame& frame() const { return frame_; }
+  // Gathers without drawing (render() calls this unless the renderer is null).
+  void gather();
 
-private:
-    void syncScreen();
-    RenderFrame frame_;
-    std::vector<class Camera*> cameras_;
-    struct Fragments {
-        FragmentSet set;
-        uint32_t layer = 0;
-        uint64_t id = 0;
-    };
-    std::vector<Fragments> fragments_; // dead entries are reused (their storage too)
-    uint64_t nextFragmentId_ = 1;
-    size_t debugLinesGathered_ = 0;
+ private:
+  void syncScreen();
+  RenderFrame frame_;
+  std::vector<class Camera*> cameras_;
+  struct Fragments {
+    FragmentSet set;
+    uint32_t layer = 0;
+    uint64_t id = 0;
+  };
+  std::vector<Fragments> fragments_;  // dead entries are reused (their storage too)
+  uint64_t nextFragmentId_ = 1;
+  size_t debugLinesGathered_ = 0;
 };
 
 // Registers the render components with reflection: Camera, MeshRenderer, Light,
 // Environment, LineRenderer, ParticleSystem, MeshExploder.
 void registerRenderTypes();
 
-} // namespace rf
+}  // namespace rf

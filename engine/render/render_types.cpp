@@ -10,13 +10,13 @@
 namespace rf {
 
 void registerRenderTypes() {
-    registerType<Camera>("Camera");
-    registerType<MeshRenderer>("MeshRenderer");
-    registerType<Light>("Light");
-    registerType<Environment>("Environment");
-    registerType<LineRenderer>("LineRenderer");
-    registerType<ParticleSystem>("ParticleSystem");
-    registerType<MeshExploder>("MeshExploder");
+  registerType<Camera>("Camera");
+  registerType<MeshRenderer>("MeshRenderer");
+  registerType<Light>("Light");
+  registerType<Environment>("Environment");
+  registerType<LineRenderer>("LineRenderer");
+  registerType<ParticleSystem>("ParticleSystem");
+  registerType<MeshExploder>("MeshExploder");
 }
 
-} // namespace rf
+}  // namespace rf

@@ -33,8 +33,10 @@ bool argumentValue(const MethodInfo& m, const std::string& text, Value& out) {
       return out = Value(v), true;
     }
     case FieldKind::String:
-    case FieldKind::Asset: return out = Value(text), true;
-    default: return false;
+    case FieldKind::Asset:
+      return out = Value(text), true;
+    default:
+      return false;
   }
 }
 
@@ -55,7 +57,8 @@ void Button::click() {
     GameObject* target = onClickTargets[i].get();
     const std::string& method = onClickMethods[i];
     if (!target || method.empty()) {
-      log::warn("button '{}': binding {} has no {}", who, i, target ? "method" : "target (destroyed or unset)");
+      log::warn("button '{}': binding {} has no {}", who, i,
+                target ? "method" : "target (destroyed or unset)");
       continue;
     }
     Component* receiver = nullptr;
@@ -89,7 +92,8 @@ void Button::click() {
 bool Button::isInteractable() const {
   if (!interactable) return false;
   for (const Transform* t = &transform(); t; t = t->parent())
-    if (const CanvasGroup* g = t->gameObject()->getComponent<CanvasGroup>(); g && g->enabled() && !g->interactable)
+    if (const CanvasGroup* g = t->gameObject()->getComponent<CanvasGroup>();
+        g && g->enabled() && !g->interactable)
       return false;
   return true;
 }

@@ -13,7 +13,7 @@ namespace rf {
 
 // What the UiSystem hands a graphic to draw itself.
 struct UiDrawArgs {
-  Rect rect;                // pixels, origin bottom-left
+  Rect rect;                 // pixels, origin bottom-left
   vec2 pixelsPerUnit{1.0f};  // screen pixels per canvas unit (canvas scale × local scales)
   Color tint{1, 1, 1, 1};    // button state colour; multiplies the graphic's colour
   float alpha = 1.0f;        // canvas groups above, multiplied

@@ -107,14 +107,26 @@ void Gui::label(const Rect& rect, std::string_view text, const GuiStyle& style) 
   const float pad = static_cast<float>(st.outlinePx);
   float x = 0, y = 0;
   switch (anchorColumn(style.alignment)) {
-    case 0: x = rect.x - pad; break;
-    case 1: x = rect.center().x - size.x * 0.5f; break;
-    default: x = rect.x + rect.width - size.x + pad; break;
+    case 0:
+      x = rect.x - pad;
+      break;
+    case 1:
+      x = rect.center().x - size.x * 0.5f;
+      break;
+    default:
+      x = rect.x + rect.width - size.x + pad;
+      break;
   }
   switch (anchorRow(style.alignment)) {
-    case 0: y = rect.y + rect.height - size.y + pad; break;
-    case 1: y = rect.center().y - size.y * 0.5f; break;
-    default: y = rect.y - pad; break;
+    case 0:
+      y = rect.y + rect.height - size.y + pad;
+      break;
+    case 1:
+      y = rect.center().y - size.y * 0.5f;
+      break;
+    default:
+      y = rect.y - pad;
+      break;
   }
   x = std::floor(x + 0.5f);
   y = std::floor(y + 0.5f);

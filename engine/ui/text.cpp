@@ -15,7 +15,8 @@ ui_detail::TextStyle styleFor(const Text& t, float pixelsPerUnit, float rectWidt
   st.pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(t.fontSize) * pixelsPerUnit)));
   st.bold = t.bold;
   st.color = Color(glm::vec3(t.color), 1.0f);  // alpha is applied when drawing
-  st.outlinePx = t.outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(t.outlineWidth * pixelsPerUnit))) : 0;
+  st.outlinePx =
+      t.outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(t.outlineWidth * pixelsPerUnit))) : 0;
   st.outlineColor = t.outlineColor;
   st.shadowPx = glm::ivec2(static_cast<int>(std::lround(t.shadowOffset.x * pixelsPerUnit)),
                            static_cast<int>(std::lround(t.shadowOffset.y * pixelsPerUnit)));
@@ -82,14 +83,26 @@ void Text::draw(const UiDrawArgs& args) {
   const Rect& rc = args.rect;
   float x = 0, y = 0;
   switch (anchorColumn(alignment)) {
-    case 0: x = rc.x - pad; break;
-    case 1: x = rc.center().x - size.x * 0.5f; break;
-    default: x = rc.x + rc.width - size.x + pad; break;
+    case 0:
+      x = rc.x - pad;
+      break;
+    case 1:
+      x = rc.center().x - size.x * 0.5f;
+      break;
+    default:
+      x = rc.x + rc.width - size.x + pad;
+      break;
   }
   switch (anchorRow(alignment)) {
-    case 0: y = rc.y + rc.height - size.y + pad; break;
-    case 1: y = rc.center().y - size.y * 0.5f; break;
-    default: y = rc.y - pad; break;
+    case 0:
+      y = rc.y + rc.height - size.y + pad;
+      break;
+    case 1:
+      y = rc.center().y - size.y * 0.5f;
+      break;
+    default:
+      y = rc.y - pad;
+      break;
   }
   // Whole pixels keep the glyphs crisp.
   x = std::floor(x + 0.5f);

@@ -41,7 +41,9 @@ struct FontCache {
     }
     TTF_Font* f = TTF_OpenFont(fontPath(bold).c_str(), size);
     if (!f) {
-      if (!warned) log::error("text: cannot open font {}: {} (is fonts-dejavu-core installed?)", fontPath(bold), TTF_GetError());
+      if (!warned)
+        log::error("text: cannot open font {}: {} (is fonts-dejavu-core installed?)", fontPath(bold),
+                   TTF_GetError());
       warned = true;
       return nullptr;
     }
@@ -70,7 +72,8 @@ std::vector<std::string> splitLines(std::string_view text, TTF_Font* f, int wrap
   size_t start = 0;
   while (start <= text.size()) {
     size_t nl = text.find('\n', start);
-    std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    std::string_view para =
+        text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     if (wrapWidth <= 0) {
       lines.emplace_back(para);
     } else {
@@ -78,7 +81,8 @@ std::vector<std::string> splitLines(std::string_view text, TTF_Font* f, int wrap
       size_t i = 0;
       while (i <= para.size()) {
         size_t sp = para.find(' ', i);
-        std::string_view word = para.substr(i, sp == std::string_view::npos ? std::string_view::npos : sp - i);
+        std::string_view word =
+            para.substr(i, sp == std::string_view::npos ? std::string_view::npos : sp - i);
         std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
         if (!line.empty() && textWidth(f, candidate) > wrapWidth) {
           lines.push_back(line);
@@ -135,7 +139,8 @@ void composite(RasterText& img, const Mask& m, int ox, int oy, const Color& col)
       if (ix < 0 || ix >= img.width) continue;
       const float sa = (m.a[static_cast<size_t>(y * m.w + x)] / 255.0f) * ca;
       if (sa <= 0) continue;
-      uint8_t* d = &img.rgba[(static_cast<size_t>(iy) * static_cast<size_t>(img.width) + static_cast<size_t>(ix)) * 4];
+      uint8_t* d =
+          &img.rgba[(static_cast<size_t>(iy) * static_cast<size_t>(img.width) + static_cast<size_t>(ix)) * 4];
       const float da = d[3] / 255.0f;
       const float oa = sa + da * (1 - sa);
       for (int k = 0; k < 3; ++k) {
@@ -196,7 +201,9 @@ bool rasterizeText(std::string_view utf8, const TextStyle& st, RasterText& out) 
   // Transparent texels carry the edge colour, so filtering does not darken the rim.
   const Color& rim = st.outlinePx > 0 ? st.outlineColor : st.color;
   for (size_t i = 0; i < out.rgba.size(); i += 4)
-    for (int k = 0; k < 3; ++k) out.rgba[i + static_cast<size_t>(k)] = static_cast<uint8_t>(std::lround(math::clamp01(rim[k]) * 255.0f));
+    for (int k = 0; k < 3; ++k)
+      out.rgba[i + static_cast<size_t>(k)] =
+          static_cast<uint8_t>(std::lround(math::clamp01(rim[k]) * 255.0f));
   // Shadow offsets are y-up; the image is y-down.
   const int sx = st.shadowPx.x, sy = -st.shadowPx.y;
   const int baseX = std::max(0, -sx), baseY = std::max(0, -sy);
@@ -206,14 +213,18 @@ bool rasterizeText(std::string_view utf8, const TextStyle& st, RasterText& out) 
   Mask fillMask, outlineMask;
   for (size_t i = 0; i < L.lines.size(); ++i) {
     if (L.lines[i].empty()) continue;
-    const int lineX = baseX + L.pad + (st.column == 0 ? 0 : st.column == 1 ? (innerW - L.widths[i]) / 2 : innerW - L.widths[i]);
+    const int lineX = baseX + L.pad +
+                      (st.column == 0   ? 0
+                       : st.column == 1 ? (innerW - L.widths[i]) / 2
+                                        : innerW - L.widths[i]);
     const int lineY = baseY + L.pad + static_cast<int>(i) * L.lineSkip;
     if (!renderMask(fill, L.lines[i], fillMask)) continue;
     if (outline && !renderMask(outline, L.lines[i], outlineMask)) outlineMask = {};
     const Mask& body = outline && outlineMask.w > 0 ? outlineMask : fillMask;
     const int bodyOff = outline && outlineMask.w > 0 ? -st.outlinePx : 0;
     if (shadow) composite(out, body, lineX + bodyOff + sx, lineY + bodyOff + sy, st.shadowColor);
-    if (outline && outlineMask.w > 0) composite(out, outlineMask, lineX - st.outlinePx, lineY - st.outlinePx, st.outlineColor);
+    if (outline && outlineMask.w > 0)
+      composite(out, outlineMask, lineX - st.outlinePx, lineY - st.outlinePx, st.outlineColor);
     composite(out, fillMask, lineX, lineY, st.color);
   }
   return true;

@@ -67,7 +67,8 @@ const std::vector<UiSystem::Element>& UiSystem::layout() {
     // A canvas inside another is drawn as part of the outer one.
     bool nested = false;
     for (const Transform* t = canvas->transform().parent(); t && !nested; t = t->parent())
-      if (const Canvas* c = t->gameObject()->getComponent<Canvas>(); c && c->isActiveAndEnabled()) nested = true;
+      if (const Canvas* c = t->gameObject()->getComponent<Canvas>(); c && c->isActiveAndEnabled())
+        nested = true;
     if (nested) continue;
     visit(canvas->gameObject(), UiLayout{}, 1.0f, true, true);
   }

@@ -44,9 +44,9 @@ class UiSystem : public System {
   struct Element {
     Graphic* graphic = nullptr;
     GameObject* object = nullptr;
-    Rect rect;                // pixels
+    Rect rect;  // pixels
     vec2 pixelsPerUnit{1.0f};
-    float alpha = 1.0f;       // canvas groups
+    float alpha = 1.0f;  // canvas groups
     bool blocksRaycasts = true;
   };
   const std::vector<Element>& layout();

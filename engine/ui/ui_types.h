@@ -23,9 +23,15 @@ struct Rect {
 // Where text sits in its rect. Stored as an int in scene files (0..8, row by row from
 // the top: UpperLeft = 0, MiddleCenter = 4, LowerRight = 8).
 enum class TextAnchor : int {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 inline int anchorColumn(TextAnchor a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre, 2 right

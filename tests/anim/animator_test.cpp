@@ -25,7 +25,9 @@ struct EventProbe : rf::Behaviour {
   void withArg(int v) { lastArg = v, order.push_back("arg"); }
   void switchOff() { gameObject()->getComponent<rf::Animator>()->setEnabled(false); }
   static void reflect(rf::TypeBuilder<EventProbe>& t) {
-    t.method("hit", &EventProbe::hit).method("tick", &EventProbe::tick).method("withArg", &EventProbe::withArg)
+    t.method("hit", &EventProbe::hit)
+        .method("tick", &EventProbe::tick)
+        .method("withArg", &EventProbe::withArg)
         .method("switchOff", &EventProbe::switchOff);
   }
 };
@@ -169,7 +171,8 @@ TEST_F(AnimatorTest, LoopingStateSendsItsEventEveryCycle) {
   ASSERT_EQ(animator->currentStateName(), "spinning");
   run(1.2f);  // entry at 0, then 0.5 and 1.0
   EXPECT_EQ(std::count(probe->order.begin(), probe->order.end(), "tick"), 3);
-  EXPECT_EQ(animator->currentStateName(), "spinning") << "a from-any transition does not restart its own state";
+  EXPECT_EQ(animator->currentStateName(), "spinning")
+      << "a from-any transition does not restart its own state";
 }
 
 TEST_F(AnimatorTest, CrossFadeBlendsTheTwoStates) {
@@ -215,15 +218,19 @@ TEST(AnimAssetsTest, BadFilesAreRefusedWithTheirPlace) {
   };
   const Row rows[] = {
       {"controller: a\nstates:\n  - { name: s, speed: fast }\n", "3:23: states[0].speed"},
-      {"controller: a\nstates:\n  - { name: s }\ntransitions:\n  - { from: s, to: t, exitTime: 1 }\n", "5:20: transitions[0].to"},
+      {"controller: a\nstates:\n  - { name: s }\ntransitions:\n  - { from: s, to: t, exitTime: 1 }\n",
+       "5:20: transitions[0].to"},
       {"controller: a\nparameters:\n  - { name: p, type: trigger }\nstates: [ { name: s } ]\n"
        "transitions:\n  - { from: s, to: s, conditions: [ { param: p, greater: 1 } ] }\n",
        "6:58: transitions[0].conditions[0].greater"},
-      {"controller: a\nstates: [ { name: s, clip: c } ]\nclips:\n  c:\n    tracks:\n      - { path: x, position: [[1, 0, 0, 0], [0.5, 1, 1, 1]] }\n",
+      {"controller: a\nstates: [ { name: s, clip: c } ]\nclips:\n  c:\n    tracks:\n      - { path: x, "
+       "position: [[1, 0, 0, 0], [0.5, 1, 1, 1]] }\n",
        "6:45: clips.c.tracks[0].position[1]"},
-      {"controller: a\nstates: [ { name: s } ]\ntransitions:\n  - { from: s, to: s }\n", "4:5: transitions[0]"},
+      {"controller: a\nstates: [ { name: s } ]\ntransitions:\n  - { from: s, to: s }\n",
+       "4:5: transitions[0]"},
       {"controller: a\nstates: [ { name: s, colour: red } ]\n", "2:22: states[0]"},
-      {"controller: a\nstates: [ { name: s, clip: c } ]\nclips:\n  c:\n    tracks:\n      - { path: x, enabled: { component: NoSuchThing, keys: [[0, true]] } }\n",
+      {"controller: a\nstates: [ { name: s, clip: c } ]\nclips:\n  c:\n    tracks:\n      - { path: x, "
+       "enabled: { component: NoSuchThing, keys: [[0, true]] } }\n",
        "6:42: clips.c.tracks[0].enabled.component"},
   };
   for (const Row& r : rows) {
@@ -251,7 +258,8 @@ tracks:
     scale: [[0, 1, 1, 1], [0.5, 2, 2, 2]]
 events:
   - { time: 0.5, method: hit }
-)", "fire.yaml", errors);
+)",
+                                     "fire.yaml", errors);
   ASSERT_TRUE(clip) << rf::formatErrors(errors);
   auto* player = door->addComponent<rf::Animation>();
   animator->setEnabled(false);

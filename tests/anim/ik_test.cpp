@@ -43,11 +43,13 @@ TEST(TwoBoneIKTest, ReachesReachableGoalsAndStretchesTowardOthers) {
   rf::Engine engine;
   Arm arm;
   const rf::vec3 shoulder = arm.upper->transform().position();
-  const rf::vec3 goals[] = {{-0.3f, 1.2f, 0.2f}, {-0.1f, 1.6f, -0.3f}, {0.2f, 1.3f, 0.1f}, {-0.2f, 1.4f, 0.0f}};
+  const rf::vec3 goals[] = {
+      {-0.3f, 1.2f, 0.2f}, {-0.1f, 1.6f, -0.3f}, {0.2f, 1.3f, 0.1f}, {-0.2f, 1.4f, 0.0f}};
   for (const rf::vec3& g : goals) {
     rf::solveTwoBoneIK(arm.upper->transform(), arm.mid->transform(), arm.end->transform(), g);
     EXPECT_LT(arm.reachError(g), 0.01f) << g.x << "," << g.y << "," << g.z;
-    EXPECT_NEAR(glm::distance(arm.mid->transform().position(), shoulder), 0.3f, 1e-4) << "bones keep their length";
+    EXPECT_NEAR(glm::distance(arm.mid->transform().position(), shoulder), 0.3f, 1e-4)
+        << "bones keep their length";
   }
   // Out of reach: the chain points straight at the goal.
   const rf::vec3 far{-2, 1.4f, 1};

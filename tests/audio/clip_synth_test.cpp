@@ -20,9 +20,18 @@ void dumpWav(const std::string& dir, std::string_view name, const std::vector<fl
   auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
   auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
   const uint32_t bytes = static_cast<uint32_t>(x.size() * 2);
-  std::fwrite("RIFF", 1, 4, f); u32(36 + bytes); std::fwrite("WAVEfmt ", 1, 8, f);
-  u32(16); u16(1); u16(1); u32(kSampleRate); u32(kSampleRate * 2); u16(2); u16(16);
-  std::fwrite("data", 1, 4, f); u32(bytes);
+  std::fwrite("RIFF", 1, 4, f);
+  u32(36 + bytes);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(kSampleRate);
+  u32(kSampleRate * 2);
+  u16(2);
+  u16(16);
+  std::fwrite("data", 1, 4, f);
+  u32(bytes);
   for (float v : x) u16(static_cast<uint16_t>(static_cast<int16_t>(std::clamp(v, -1.0f, 1.0f) * 32767.0f)));
   std::fclose(f);
 }
@@ -63,7 +72,8 @@ TEST(ClipSynth, EveryClipIsCleanAndSoft) {
     } else {
       EXPECT_LT(std::fabs(x.front()), 0.02f);
       float tail = 0;
-      for (size_t i = x.size() - kSampleRate / 1000; i < x.size(); ++i) tail = std::max(tail, std::fabs(x[i]));
+      for (size_t i = x.size() - kSampleRate / 1000; i < x.size(); ++i)
+        tail = std::max(tail, std::fabs(x[i]));
       EXPECT_LT(tail, 0.01f) << "ends abruptly";
     }
   }

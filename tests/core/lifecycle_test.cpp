@@ -38,8 +38,9 @@ TEST_F(LifecycleTest, FrameOrderOnASmallScene) {
   });
   engine.scenes().loadScene("s");
   engine.frame();  // 1/60 s: no fixed step yet
-  EXPECT_EQ(log, (std::vector<std::string>{"a.awake", "a.onEnable", "b.awake", "b.onEnable", "a.start",
-                                           "b.start", "a.update", "b.update", "a.lateUpdate", "b.lateUpdate"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"a.awake", "a.onEnable", "b.awake", "b.onEnable", "a.start", "b.start",
+                                      "a.update", "b.update", "a.lateUpdate", "b.lateUpdate"}));
   log.clear();
   engine.frame();  // 2/60 > 0.02: one fixed step before update
   EXPECT_EQ(log, (std::vector<std::string>{"a.fixedUpdate", "b.fixedUpdate", "a.update", "b.update",

@@ -20,7 +20,10 @@ struct Holder : rf::Behaviour {
     if (destroyedCount) ++*destroyedCount;
   }
   static void reflect(rf::TypeBuilder<Holder>& t) {
-    t.field("target", &Holder::target).field("peer", &Holder::peer).field("list", &Holder::list).field("speed", &Holder::speed);
+    t.field("target", &Holder::target)
+        .field("peer", &Holder::peer)
+        .field("list", &Holder::list)
+        .field("speed", &Holder::speed);
   }
 };
 int* Holder::destroyedCount = nullptr;

@@ -107,7 +107,8 @@ TEST_F(SchedulingTest, NestedRoutinesAndEndOfFrame) {
   t->startRoutine(t->parent());
   EXPECT_EQ(t->events, (std::vector<std::string>{"parent", "child"})) << "runs at once up to the first wait";
   engine.frame();
-  EXPECT_EQ(t->events, (std::vector<std::string>{"parent", "child", "child done", "parent done", "end of frame"}));
+  EXPECT_EQ(t->events,
+            (std::vector<std::string>{"parent", "child", "child done", "parent done", "end of frame"}));
 }
 
 TEST_F(SchedulingTest, RoutinesStopWithTheirObject) {

@@ -148,8 +148,8 @@ TEST_F(DragTest, SpringMinusDampingAndOnlyDampingOnThePart) {
     vec3 dv;
     float magnitude;
   } cases[] = {
-      {vec3(3, 0, 0), vec3(0), vec3(0.4f * 60, 0, 0), 60},              // 2 units x 30
-      {vec3(1, 0, 0), vec3(0, 5, 0), vec3(0, -0.4f * 5, 0), 0},         // on the part: damping only
+      {vec3(3, 0, 0), vec3(0), vec3(0.4f * 60, 0, 0), 60},       // 2 units x 30
+      {vec3(1, 0, 0), vec3(0, 5, 0), vec3(0, -0.4f * 5, 0), 0},  // on the part: damping only
       {vec3(1, -1, 0), vec3(0, -2, 0), vec3(0, 0.4f * (-30 + 2), 0), 30},
   };
   for (const Case& c : cases) {
@@ -197,7 +197,8 @@ TEST_F(DragTest, AHandPassesThePullUpTheArm) {
   pull(hand, vec3(1, 0, 0), vec3(0));
   const vec3 upperV = rbOf(upper)->velocity(), foreV = rbOf(fore)->velocity(), handV = rbOf(hand)->velocity();
   step();
-  EXPECT_NEAR(rbOf(upper)->velocity().x - upperV.x, 1.1f * 0.4f * 30, 1e-3f) << "the grandparent's body, 1.1 x";
+  EXPECT_NEAR(rbOf(upper)->velocity().x - upperV.x, 1.1f * 0.4f * 30, 1e-3f)
+      << "the grandparent's body, 1.1 x";
   EXPECT_NEAR(rbOf(fore)->velocity().x - foreV.x, 0, 1e-5f);
   EXPECT_NEAR(rbOf(hand)->velocity().x - handV.x, 0, 1e-5f);
 
@@ -228,7 +229,8 @@ TEST_F(DragTest, ATouchPullsThePartTowardTheFingerAndTheLineFollows) {
   EXPECT_TRUE(line->enabled());
   EXPECT_NEAR(glm::distance(line->getPosition(1), vec3(2, 1, 0)), 0, 1e-3f);
   EXPECT_TRUE(finger->activeSelf());
-  EXPECT_NEAR(glm::distance(finger->getComponent<rf::RectTransform>()->position(), px(vec3(2, 1, 0))), 0, 0.5f);
+  EXPECT_NEAR(glm::distance(finger->getComponent<rf::RectTransform>()->position(), px(vec3(2, 1, 0))), 0,
+              0.5f);
 
   up();
   EXPECT_FALSE(line->enabled());
@@ -266,7 +268,7 @@ TEST_F(DragTest, APickAtFiveOrMoreNeverPullsButTheFigureGoesLimp) {
 TEST_F(DragTest, PinWeightsOfOneAndTwoFigureLevels) {
   struct Case {
     bool two, noback, donegoback;
-    float figure;                        // 0: a part without a figure record
+    float figure;                              // 0: a part without a figure record
     float held0, held1, released0, released1;  // -1: left as it was (0.3)
   } cases[] = {
       {false, false, false, 1, 0.01f, -1, 0.55f, -1},

@@ -148,7 +148,8 @@ TEST_F(PickerTest, PropsInTheSphereWakeWithOrWithoutAPick) {
     EXPECT_TRUE(lever->leverr->enabled());
     if (blade) {
       EXPECT_TRUE(bladeSound->enabled());
-      EXPECT_FALSE(blade->getComponent<rf::Rigidbody>()->isKinematic()) << "a pickable body in the sphere wakes";
+      EXPECT_FALSE(blade->getComponent<rf::Rigidbody>()->isKinematic())
+          << "a pickable body in the sphere wakes";
     }
     EXPECT_FALSE(far->enabled()) << "outside the sphere";
     rf::destroyImmediate(scene);

@@ -39,8 +39,8 @@ TEST(Cli, SceneFileWithATypoStopsTheGameAndFailsValidation) {
         "    components:\n"
         "      - Camera: { fieldOfVeiw: 60 }\n");
   e2e::TempDir data;
-  auto game = e2e::run("ragfling", "--headless --seconds 1 --assets '" + assets.path.string() + "' --data-dir '" +
-                                       data.path.string() + "'");
+  auto game = e2e::run("ragfling", "--headless --seconds 1 --assets '" + assets.path.string() +
+                                       "' --data-dir '" + data.path.string() + "'");
   EXPECT_NE(game.exitCode, 0);
   EXPECT_NE(game.out.find("splash.yaml:5"), std::string::npos) << game.out;
   EXPECT_NE(game.out.find("fieldOfVeiw"), std::string::npos) << game.out;
@@ -57,7 +57,8 @@ namespace {
 TEST(Cli, ToolRendersAScenePreview) {
   e2e::TempDir out;
   auto png = out.path / "sample.png";
-  auto r = e2e::run("ragfling-tool", "render sample --frames 2 --window 128x224 --out '" + png.string() + "'");
+  auto r =
+      e2e::run("ragfling-tool", "render sample --frames 2 --window 128x224 --out '" + png.string() + "'");
   ASSERT_EQ(r.exitCode, 0) << r.out;
   EXPECT_GT(std::filesystem::file_size(png), 1000u);
   auto bad = e2e::run("ragfling-tool", "render no_such_scene --out '" + png.string() + "'");

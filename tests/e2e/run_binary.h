@@ -18,7 +18,8 @@ inline std::filesystem::path binary(const std::string& name) {
 }
 
 inline Run run(const std::string& program, const std::string& args) {
-  std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + binary(program).string() + "' " + args + " 2>&1";
+  std::string cmd =
+      "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + binary(program).string() + "' " + args + " 2>&1";
   Run r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;

@@ -35,7 +35,8 @@ void addGameScenes(rf::SceneManager& scenes) {
   scenes.addScene("Gameplay", [](rf::Scene& s, std::string&) {
     auto* root = s.createObject("GameManager");
     auto* gm = root->addComponent<GameManager>();
-    for (int i = 0; i < GameManager::kLevelCount; ++i) gm->levelss.push_back((i + 4) % GameManager::kLevelCount);
+    for (int i = 0; i < GameManager::kLevelCount; ++i)
+      gm->levelss.push_back((i + 4) % GameManager::kLevelCount);
     auto child = [&](const char* name, bool active = true) {
       auto* o = s.createObject(name, &root->transform());
       o->setActive(active);
@@ -158,7 +159,8 @@ TEST_F(GameFlowTest, WinShowsThePanelAt2sAndMovesOn2sOfRealTimeAfterTheCountdown
   ASSERT_EQ(completes(), 1);
   EXPECT_EQ(progression.events.back().progression, "Complete_Level_1");
   EXPECT_TRUE(shown(level->breakParticles));
-  for (auto* o : {gm.retryButton.get(), gm.settingsButton.get(), gm.LevelText->gameObject(), level->tutorial.get()})
+  for (auto* o :
+       {gm.retryButton.get(), gm.settingsButton.get(), gm.LevelText->gameObject(), level->tutorial.get()})
     EXPECT_FALSE(o->activeSelf()) << o->name() << " is hidden on a win";
 
   seconds(1.95);
@@ -233,7 +235,8 @@ TEST_F(GameFlowTest, WinVibratesOnlyWhenTheStoredSwitchIsExactlyOne) {
     int value;
     int vibrations;
   };
-  for (Row r : {Row{"missing", false, 0, 1}, Row{"0", true, 0, 0}, Row{"1", true, 1, 1}, Row{"2", true, 2, 0}}) {
+  for (Row r :
+       {Row{"missing", false, 0, 1}, Row{"0", true, 0, 0}, Row{"1", true, 1, 1}, Row{"2", true, 2, 0}}) {
     if (r.stored)
       rf::Prefs::setInt("isHapticEnabled", r.value);
     else
@@ -312,10 +315,10 @@ TEST_F(GameFlowTest, RateUsGate) {
     bool shows;
   };
   const Row rows[] = {
-      {-1, 5, true}, {-1, 7, false}, {-1, 0, false},  //
-      {0, 5, true},  {0, 7, false},  {0, 0, false},   //
-      {1, 5, false}, {1, 7, false},  {1, 0, false},   //
-      {0, 5.5, false},                                // not a whole number: never matches
+      {-1, 5, true},   {-1, 7, false}, {-1, 0, false},  //
+      {0, 5, true},    {0, 7, false},  {0, 0, false},   //
+      {1, 5, false},   {1, 7, false},  {1, 0, false},   //
+      {0, 5.5, false},                                  // not a whole number: never matches
   };
   for (const Row& r : rows) {
     if (r.counter < 0)

@@ -166,7 +166,8 @@ TEST_F(GameUiTest, TutorialDoneFlagAndHandVersusRateUs) {
   for (Row r : {Row{-1, false}, Row{0, false}, Row{1, true}, Row{2, false}}) {
     r.stored < 0 ? rf::Prefs::deleteKey("tut_level3") : rf::Prefs::setInt("tut_level3", r.stored);
     auto* tutorial = rf::GameObject::create("Tutorial");
-    auto* tc = rf::GameObject::create("Controller", &tutorial->transform())->addComponent<TutorialController>();
+    auto* tc =
+        rf::GameObject::create("Controller", &tutorial->transform())->addComponent<TutorialController>();
     tc->tutorialKey = "tut_level3";
     engine.frame();
     EXPECT_EQ(tutorial->activeSelf(), !r.hidden) << "stored " << r.stored;
@@ -201,7 +202,8 @@ TEST_F(GameUiTest, SplashShowsTheIndicatorThroughTheWaitAndAsksForGameplay) {
     splash->loadingDelay = 1;
     return true;
   });
-  engine.scenes().addScene("Gameplay", [](rf::Scene& s, std::string&) { return s.createObject("Gameplay marker"), true; });
+  engine.scenes().addScene(
+      "Gameplay", [](rf::Scene& s, std::string&) { return s.createObject("Gameplay marker"), true; });
   rf::Time::setTimeScale(0.25f);
   ASSERT_TRUE(engine.scenes().loadNow("splash"));
   engine.frame();

@@ -108,14 +108,19 @@ TEST_F(InterfacePicture, GameplayInterfaceOnAPortraitScreen) {
   engine.frame();
   rf::Image settings = picture("settings.png");
   EXPECT_TRUE(yellow(at(settings, inside("GameManager/Canvas/Settings Window/Card/Sound Toggle"))));
-  EXPECT_TRUE(darkCard(at(settings, inside("GameManager/Canvas/Settings Window/Card/Title") - rf::vec2(0, 40))));
-  rf::GameObject::find("GameManager/Canvas/Settings Window/Card/Vibration Toggle")->getComponent<rf::Button>()->click();
+  EXPECT_TRUE(
+      darkCard(at(settings, inside("GameManager/Canvas/Settings Window/Card/Title") - rf::vec2(0, 40))));
+  rf::GameObject::find("GameManager/Canvas/Settings Window/Card/Vibration Toggle")
+      ->getComponent<rf::Button>()
+      ->click();
   engine.frame();
   rf::Image vibrationOff = picture("settings-vibration-off.png");
   EXPECT_FALSE(yellow(at(vibrationOff, inside("GameManager/Canvas/Settings Window/Card/Vibration Toggle"))))
       << "the off marker dims the toggle";
   EXPECT_EQ(rf::Prefs::getInt("isHapticEnabled", -1), 0);
-  rf::GameObject::find("GameManager/Canvas/Settings Window/Card/Close Button")->getComponent<rf::Button>()->click();
+  rf::GameObject::find("GameManager/Canvas/Settings Window/Card/Close Button")
+      ->getComponent<rf::Button>()
+      ->click();
   EXPECT_FALSE(gm.settingsWindow->activeSelf());
 
   rf::GameObject::find("GameManager/Canvas/Shop Button")->getComponent<rf::Button>()->click();
@@ -123,7 +128,9 @@ TEST_F(InterfacePicture, GameplayInterfaceOnAPortraitScreen) {
   engine.frame();
   rf::Image shop = picture("shop.png");
   EXPECT_TRUE(darkCard(at(shop, inside("GameManager/Canvas/Shop Panel/Card/Title") - rf::vec2(0, 40))));
-  rf::GameObject::find("GameManager/Canvas/Shop Panel/Card/Close Button")->getComponent<rf::Button>()->click();
+  rf::GameObject::find("GameManager/Canvas/Shop Panel/Card/Close Button")
+      ->getComponent<rf::Button>()
+      ->click();
   EXPECT_FALSE(gm.shopPanel->activeSelf());
 
   gm.rateUs->setActive(true);

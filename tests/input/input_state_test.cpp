@@ -120,9 +120,9 @@ TEST_F(SdlInput, KeysHaveEdgesAndIgnoreRepeat) {
   EXPECT_TRUE(Input::getKeyUp(Key::R));
   EXPECT_FALSE(Input::getKey(Key::R));
 
-  const std::pair<SDL_Keycode, Key> table[] = {
-      {SDLK_n, Key::N}, {SDLK_ESCAPE, Key::Escape}, {SDLK_SPACE, Key::Space},
-      {SDLK_LEFT, Key::Left}, {SDLK_7, Key::Digit7}, {SDLK_F5, Key::F5}};
+  const std::pair<SDL_Keycode, Key> table[] = {{SDLK_n, Key::N},         {SDLK_ESCAPE, Key::Escape},
+                                               {SDLK_SPACE, Key::Space}, {SDLK_LEFT, Key::Left},
+                                               {SDLK_7, Key::Digit7},    {SDLK_F5, Key::F5}};
   for (auto [sym, k] : table) {
     state.beginFrame();
     feed(key(SDL_KEYDOWN, sym));

@@ -84,8 +84,8 @@ TEST(Paths, AssetNamesStayUnderTheRoot) {
   };
   const Case cases[] = {
       {"prefabs/figure.yaml", true},
-      {"not/yet/there.yaml", true},   // existence is the loader's business
-      {"alias/figure.yaml", true},    // a link that stays inside is fine
+      {"not/yet/there.yaml", true},  // existence is the loader's business
+      {"alias/figure.yaml", true},   // a link that stays inside is fine
       {"./prefabs/figure.yaml", true},
       {"", false},
       {"../outside/x.yaml", false},

@@ -69,7 +69,8 @@ class LogCapture {
   }
   bool saw(const std::string& level, const std::string& text) const {
     for (const auto& line : sink_->last_formatted())
-      if (line.find("[" + level + "]") != std::string::npos && line.find(text) != std::string::npos) return true;
+      if (line.find("[" + level + "]") != std::string::npos && line.find(text) != std::string::npos)
+        return true;
     return false;
   }
 
@@ -107,14 +108,27 @@ TEST(Prefs, HasGetSetDelete) {
 
 TEST(Prefs, FileHasTheDocumentedSchemaAndWal) {
   TempDir dir;
-  { PrefsStore s(dir / "prefs.sqlite"); s.set("a", 1); }
+  {
+    PrefsStore s(dir / "prefs.sqlite");
+    s.set("a", 1);
+  }
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite").c_str(), &db), SQLITE_OK);
   std::string mode, sql;
-  sqlite3_exec(db, "PRAGMA journal_mode", [](void* p, int, char** v, char**) {
-    *static_cast<std::string*>(p) = v[0]; return 0; }, &mode, nullptr);
-  sqlite3_exec(db, "SELECT sql FROM sqlite_master WHERE name='prefs'", [](void* p, int, char** v, char**) {
-    *static_cast<std::string*>(p) = v[0]; return 0; }, &sql, nullptr);
+  sqlite3_exec(
+      db, "PRAGMA journal_mode",
+      [](void* p, int, char** v, char**) {
+        *static_cast<std::string*>(p) = v[0];
+        return 0;
+      },
+      &mode, nullptr);
+  sqlite3_exec(
+      db, "SELECT sql FROM sqlite_master WHERE name='prefs'",
+      [](void* p, int, char** v, char**) {
+        *static_cast<std::string*>(p) = v[0];
+        return 0;
+      },
+      &sql, nullptr);
   sqlite3_close(db);
   EXPECT_EQ(mode, "wal");
   EXPECT_EQ(sql, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
@@ -171,36 +185,35 @@ TEST_P(PrefsBadFile, IsMovedAsideAndAFreshStoreStarts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PrefsBadFile,
-    ::testing::Values(
-        BadFile{"Garbage", [](const fs::path& f) {
-                  writeBytes(f, std::string(5000, '\x5a'));
-                }},
-        BadFile{"DamagedPages", [](const fs::path& f) {
-                  {
-                    PrefsStore s(f);
-                    for (int i = 0; i < 400; ++i) s.set("key" + std::to_string(i), i);
-                  }
-                  // keep the 100-byte header, scribble over the b-tree pages
-                  writeBytes(f, std::string(3000, '\xff'), 100);
-                }},
-        BadFile{"DamagedLeafPage", [](const fs::path& f) {
-                  {
-                    PrefsStore s(f);
-                    for (int i = 0; i < 400; ++i) s.set("key" + std::to_string(i), i);
-                  }
-                  // the schema page is intact, so only the integrity check sees this
-                  writeBytes(f, std::string(2000, '\x01'), 3 * 4096 + 8);
-                }},
-        BadFile{"TruncatedDatabase", [](const fs::path& f) {
-                  {
-                    PrefsStore s(f);
-                    for (int i = 0; i < 400; ++i) s.set("key" + std::to_string(i), i);
-                  }
-                  fs::resize_file(f, 4096 + 50);
-                }},
-        BadFile{"DirectoryInTheWay", [](const fs::path& f) {
-                  fs::create_directories(f / "inside");
-                }}),
+    ::testing::Values(BadFile{"Garbage", [](const fs::path& f) { writeBytes(f, std::string(5000, '\x5a')); }},
+                      BadFile{"DamagedPages",
+                              [](const fs::path& f) {
+                                {
+                                  PrefsStore s(f);
+                                  for (int i = 0; i < 400; ++i) s.set("key" + std::to_string(i), i);
+                                }
+                                // keep the 100-byte header, scribble over the b-tree pages
+                                writeBytes(f, std::string(3000, '\xff'), 100);
+                              }},
+                      BadFile{"DamagedLeafPage",
+                              [](const fs::path& f) {
+                                {
+                                  PrefsStore s(f);
+                                  for (int i = 0; i < 400; ++i) s.set("key" + std::to_string(i), i);
+                                }
+                                // the schema page is intact, so only the integrity check sees this
+                                writeBytes(f, std::string(2000, '\x01'), 3 * 4096 + 8);
+                              }},
+                      BadFile{"TruncatedDatabase",
+                              [](const fs::path& f) {
+                                {
+                                  PrefsStore s(f);
+                                  for (int i = 0; i < 400; ++i) s.set("key" + std::to_string(i), i);
+                                }
+                                fs::resize_file(f, 4096 + 50);
+                              }},
+                      BadFile{"DirectoryInTheWay",
+                              [](const fs::path& f) { fs::create_directories(f / "inside"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Prefs, UnwritableFolderKeepsValuesInMemory) {
@@ -258,8 +271,8 @@ TEST(Prefs, WriteWaitsOutALongLockOfAnotherConnection) {
 
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO prefs VALUES('theirs', 2)",
-                         nullptr, nullptr, nullptr),
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO prefs VALUES('theirs', 2)", nullptr, nullptr,
+                         nullptr),
             SQLITE_OK);
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1400));

@@ -100,9 +100,7 @@ class SceneFiles : public ::testing::Test {
   }
   ~SceneFiles() override { rf::setAssetRoot({}); }
 
-  void write(const std::string& rel, const std::string& text) {
-    std::ofstream(assets / rel) << text;
-  }
+  void write(const std::string& rel, const std::string& text) { std::ofstream(assets / rel) << text; }
 
   // Builds `yaml` into a scratch scene; returns the errors (none = it built).
   std::vector<FileError> tryBuild(const std::string& yaml, size_t* objects = nullptr) {
@@ -166,8 +164,10 @@ TEST_F(SceneFiles, ReferencesResolveInsideTheSceneAndEachPrefabCopy) {
   EXPECT_EQ(ctl->group[2].get(), GameObject::find("Other"));
 
   // The prefab's own reference points into its own copy, named as in the prefab file.
-  EXPECT_EQ(GameObject::find("Dummy")->getComponent<Linker>()->target.get(), GameObject::find("Dummy/Puppet/Head"));
-  EXPECT_EQ(GameObject::find("Other")->getComponent<Linker>()->target.get(), GameObject::find("Other/Puppet/Head"));
+  EXPECT_EQ(GameObject::find("Dummy")->getComponent<Linker>()->target.get(),
+            GameObject::find("Dummy/Puppet/Head"));
+  EXPECT_EQ(GameObject::find("Other")->getComponent<Linker>()->target.get(),
+            GameObject::find("Other/Puppet/Head"));
 }
 
 TEST_F(SceneFiles, PrefabInstanceOverridesApplyToThatInstanceOnly) {
@@ -209,37 +209,45 @@ objects:
   EXPECT_NE(GameObject::find("Duo/Extra"), nullptr);
   // an override's reference is read in the file that wrote it (the scene)
   EXPECT_EQ(GameObject::find("Duo/Left")->getComponent<Linker>()->target.get(), GameObject::find("Marker"));
-  EXPECT_EQ(GameObject::find("Duo/Right")->getComponent<Linker>()->target.get(), GameObject::find("Duo/Right/Puppet/Head"));
+  EXPECT_EQ(GameObject::find("Duo/Right")->getComponent<Linker>()->target.get(),
+            GameObject::find("Duo/Right/Puppet/Head"));
 }
 
 struct BadCase {
   const char* name;
   const char* yaml;  // written as bad.yaml, or as a prefab when it starts with "prefab:"
   int line;
-  const char* field;    // part of the error's field
-  const char* message;  // part of the error's message
+  const char* field;              // part of the error's field
+  const char* message;            // part of the error's message
   const char* file = "bad.yaml";  // the file the error names
 };
 
 const BadCase kBadScenes[] = {
     {"Syntax", "scene: bad\nobjects:\n  - name: [A\n", 4, "", "YAML syntax"},
-    {"UnknownKey", "scene: bad\nobjects:\n  - name: A\n    postion: [0, 1, 0]\n", 4, "A.postion", "unknown key 'postion'"},
+    {"UnknownKey", "scene: bad\nobjects:\n  - name: A\n    postion: [0, 1, 0]\n", 4, "A.postion",
+     "unknown key 'postion'"},
     {"DuplicateKey", "scene: bad\nobjects:\n  - name: A\n    tag: x\n    tag: y\n", 5, "A.tag", "duplicate"},
     {"UnknownType", "scene: bad\nobjects:\n  - name: A\n    components:\n      - Spiner: {}\n", 5, "A/Spiner",
      "unknown component type 'Spiner' (did you mean 'Spinner'?)"},
     {"UnknownField", "scene: bad\nobjects:\n  - name: A\n    components:\n      - Spinner: { sped: 1 }\n", 5,
      "A/Spinner.sped", "unknown field 'sped'"},
-    {"StringForNumber", "scene: bad\nobjects:\n  - name: A\n    components:\n      - Spinner:\n          speed: fast\n",
-     6, "A/Spinner.speed", "expected a number"},
-    {"QuotedNumber", "scene: bad\nobjects:\n  - name: A\n    components:\n      - Spinner: { turns: \"3\" }\n", 5,
+    {"StringForNumber",
+     "scene: bad\nobjects:\n  - name: A\n    components:\n      - Spinner:\n          speed: fast\n", 6,
+     "A/Spinner.speed", "expected a number"},
+    {"QuotedNumber",
+     "scene: bad\nobjects:\n  - name: A\n    components:\n      - Spinner: { turns: \"3\" }\n", 5,
      "A/Spinner.turns", "expected a number"},
-    {"FractionForInt", "scene: bad\nobjects:\n  - name: A\n    components:\n      - Spinner: { turns: 1.5 }\n", 5,
+    {"FractionForInt",
+     "scene: bad\nobjects:\n  - name: A\n    components:\n      - Spinner: { turns: 1.5 }\n", 5,
      "A/Spinner.turns", "whole number"},
-    {"ShortVector", "scene: bad\nobjects:\n  - name: A\n    position: [1, 2]\n", 4, "A.position", "[x, y, z]"},
+    {"ShortVector", "scene: bad\nobjects:\n  - name: A\n    position: [1, 2]\n", 4, "A.position",
+     "[x, y, z]"},
     {"LayerRange", "scene: bad\nobjects:\n  - name: A\n    layer: 40\n", 4, "A.layer", "out of range"},
-    {"BadListElement", "scene: bad\nobjects:\n  - name: A\n    components:\n      - Spinner:\n          steps: [1, x]\n", 6,
+    {"BadListElement",
+     "scene: bad\nobjects:\n  - name: A\n    components:\n      - Spinner:\n          steps: [1, x]\n", 6,
      "A/Spinner.steps[1]", "expected a number"},
-    {"DanglingRef", "scene: bad\nobjects:\n  - name: A\n    components:\n      - Linker: { target: { ref: \"Nobody\" } }\n",
+    {"DanglingRef",
+     "scene: bad\nobjects:\n  - name: A\n    components:\n      - Linker: { target: { ref: \"Nobody\" } }\n",
      5, "A/Linker.target", "no object 'Nobody'"},
     {"DanglingChildRef",
      "scene: bad\nobjects:\n  - name: A\n    children: [ { name: Kid } ]\n    components:\n"
@@ -249,42 +257,52 @@ const BadCase kBadScenes[] = {
      "scene: bad\nobjects:\n  - name: A\n  - name: A\n  - name: C\n    components:\n"
      "      - Linker: { target: { ref: \"A\" } }\n",
      7, "C/Linker.target", "ambiguous"},
-    {"PlainStringRef", "scene: bad\nobjects:\n  - name: A\n    components:\n      - Linker: { target: A }\n", 5,
-     "A/Linker.target", "expected a reference"},
+    {"PlainStringRef", "scene: bad\nobjects:\n  - name: A\n    components:\n      - Linker: { target: A }\n",
+     5, "A/Linker.target", "expected a reference"},
     {"RefMissingNamedComponent",
-     "scene: bad\nobjects:\n  - name: A\n    components:\n      - Linker: { limb: { ref: \"A\", component: Hand } }\n", 5,
-     "A/Linker.limb", "has no Hand component"},
+     "scene: bad\nobjects:\n  - name: A\n    components:\n      - Linker: { limb: { ref: \"A\", component: "
+     "Hand } }\n",
+     5, "A/Linker.limb", "has no Hand component"},
     {"RefTargetLacksComponentType",
-     "scene: bad\nobjects:\n  - name: A\n  - name: B\n    components:\n      - Linker: { spinner: { ref: \"A\" } }\n", 6,
-     "B/Linker.spinner", "no component that fits"},
+     "scene: bad\nobjects:\n  - name: A\n  - name: B\n    components:\n      - Linker: { spinner: { ref: "
+     "\"A\" } }\n",
+     6, "B/Linker.spinner", "no component that fits"},
     {"AssetLeavesRoot",
      "scene: bad\nobjects:\n  - name: A\n    components:\n      - Spinner: { mesh: ../../etc/passwd }\n", 5,
      "A/Spinner.mesh", "would leave assets/"},
-    {"AssetAbsolute", "scene: bad\nobjects:\n  - name: A\n    components:\n      - Spinner: { mesh: /etc/passwd }\n", 5,
+    {"AssetAbsolute",
+     "scene: bad\nobjects:\n  - name: A\n    components:\n      - Spinner: { mesh: /etc/passwd }\n", 5,
      "A/Spinner.mesh", "absolute"},
     {"MissingPrefab", "scene: bad\nobjects:\n  - prefab: nothere\n", 3, "prefab", "not found"},
     {"PrefabLeavesRoot", "scene: bad\nobjects:\n  - prefab: ../../x\n", 3, "prefab", "would leave assets/"},
-    {"SelfContainingPrefab", "scene: bad\nobjects:\n  - prefab: loop\n", 5, "prefab", "contains itself", "loop.yaml"},
+    {"SelfContainingPrefab", "scene: bad\nobjects:\n  - prefab: loop\n", 5, "prefab", "contains itself",
+     "loop.yaml"},
     {"OverrideUnknownObject",
-     "scene: bad\nobjects:\n  - prefab: figure\n    name: Dummy\n    set: { \"Dummy/Puppy/Spinner.speed\": 1 }\n", 5,
-     "set.Dummy/Puppy/Spinner.speed", "no object 'Puppy'"},
+     "scene: bad\nobjects:\n  - prefab: figure\n    name: Dummy\n    set: { \"Dummy/Puppy/Spinner.speed\": 1 "
+     "}\n",
+     5, "set.Dummy/Puppy/Spinner.speed", "no object 'Puppy'"},
     {"OverrideUnknownComponent",
-     "scene: bad\nobjects:\n  - prefab: figure\n    name: Dummy\n    set: { \"Dummy/Puppet/Saw.speed\": 1 }\n", 5,
-     "set.Dummy/Puppet/Saw.speed", "has no component 'Saw'"},
+     "scene: bad\nobjects:\n  - prefab: figure\n    name: Dummy\n    set: { \"Dummy/Puppet/Saw.speed\": 1 "
+     "}\n",
+     5, "set.Dummy/Puppet/Saw.speed", "has no component 'Saw'"},
     {"OverrideUnknownField",
-     "scene: bad\nobjects:\n  - prefab: figure\n    name: Dummy\n    set: { \"Dummy/Puppet/Spinner.sped\": 1 }\n", 5,
-     "Dummy/Puppet/Spinner.sped", "unknown field 'sped'"},
+     "scene: bad\nobjects:\n  - prefab: figure\n    name: Dummy\n    set: { \"Dummy/Puppet/Spinner.sped\": 1 "
+     "}\n",
+     5, "Dummy/Puppet/Spinner.sped", "unknown field 'sped'"},
     {"OverrideWrongType",
-     "scene: bad\nobjects:\n  - prefab: figure\n    name: Dummy\n    set: { \"Dummy/Puppet/Spinner.speed\": [1] }\n", 5,
-     "Dummy/Puppet/Spinner.speed", "expected a number"},
-    {"SetWithoutPrefab", "scene: bad\nobjects:\n  - name: A\n    set: { \"A/Spinner.speed\": 1 }\n", 4, "A.set", "no 'prefab'"},
-    {"ErrorInsidePrefab", "scene: bad\nobjects:\n  - prefab: typo\n", 5, "Typo/Spinner.speeed", "unknown field",
-     "typo.yaml"},
+     "scene: bad\nobjects:\n  - prefab: figure\n    name: Dummy\n    set: { \"Dummy/Puppet/Spinner.speed\": "
+     "[1] }\n",
+     5, "Dummy/Puppet/Spinner.speed", "expected a number"},
+    {"SetWithoutPrefab", "scene: bad\nobjects:\n  - name: A\n    set: { \"A/Spinner.speed\": 1 }\n", 4,
+     "A.set", "no 'prefab'"},
+    {"ErrorInsidePrefab", "scene: bad\nobjects:\n  - prefab: typo\n", 5, "Typo/Spinner.speeed",
+     "unknown field", "typo.yaml"},
     {"SolutionGoesBack", "scene: bad\nsolution:\n  - { t: 1, down: [0, 0] }\n  - { t: 0.5, up: true }\n", 4,
      "solution[1]", "goes back"},
-    {"SolutionStepWithoutTime", "scene: bad\nsolution:\n  - { down: [0, 0] }\n", 3, "solution[0]", "expected a step"},
-    {"PrefabWithoutRoot", "scene: bad\nobjects:\n  - prefab: empty\n", 1, "objects", "exactly one root object",
-     "empty.yaml"},
+    {"SolutionStepWithoutTime", "scene: bad\nsolution:\n  - { down: [0, 0] }\n", 3, "solution[0]",
+     "expected a step"},
+    {"PrefabWithoutRoot", "scene: bad\nobjects:\n  - prefab: empty\n", 1, "objects",
+     "exactly one root object", "empty.yaml"},
     {"NotAScene", "prefab: bad\nobjects:\n  - name: A\n", 1, "", "expected a scene file"},
 };
 
@@ -312,7 +330,8 @@ TEST_P(SceneFileErrors, AreRefusedWithFileLineAndField) {
     found |= e.line == c.line && e.field.find(c.field) != std::string::npos &&
              e.message.find(c.message) != std::string::npos && e.column > 0 &&
              fs::path(e.file).filename() == c.file;
-  EXPECT_TRUE(found) << "want " << c.file << " line " << c.line << " field '" << c.field << "' message '" << c.message << "', got:\n"
+  EXPECT_TRUE(found) << "want " << c.file << " line " << c.line << " field '" << c.field << "' message '"
+                     << c.message << "', got:\n"
                      << dump(errors);
 }
 
@@ -320,7 +339,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SceneFileErrors, ::testing::ValuesIn(kBadScenes)
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneFiles, ARefusedLoadKeepsTheRunningScene) {
-  write("scenes/broken.yaml", "scene: broken\nobjects:\n  - name: X\n    components:\n      - Spinner: { speed: fast }\n");
+  write("scenes/broken.yaml",
+        "scene: broken\nobjects:\n  - name: X\n    components:\n      - Spinner: { speed: fast }\n");
   ASSERT_TRUE(engine.scenes().loadNow("good"));
   rf::Scene* before = engine.scenes().activeScene();
   auto* cam = GameObject::find("Main Camera");
@@ -403,9 +423,11 @@ TEST_F(SceneFiles, PrefabsInstantiateAtRunTime) {
 
 TEST_F(SceneFiles, ValidateChecksEveryKindOfFile) {
   write("scenes/scenes.yaml", "scenes:\n  - good\n  - nope\n");
-  write("scenes/typo.yaml", "scene: typo\nobjects:\n  - name: A\n    components:\n      - Spinner: { speed: fast }\n");
+  write("scenes/typo.yaml",
+        "scene: typo\nobjects:\n  - name: A\n    components:\n      - Spinner: { speed: fast }\n");
   write("prefabs/badref.yaml",
-        "prefab: badref\nobjects:\n  - name: R\n    components:\n      - Linker: { target: { ref: \"R/None\" } }\n");
+        "prefab: badref\nobjects:\n  - name: R\n    components:\n      - Linker: { target: { ref: \"R/None\" "
+        "} }\n");
 
   EXPECT_TRUE(rf::validateFile(assets / "scenes/good.yaml").empty());
   EXPECT_TRUE(rf::validateFile(assets / "prefabs/figure.yaml").empty());
@@ -413,7 +435,10 @@ TEST_F(SceneFiles, ValidateChecksEveryKindOfFile) {
   struct Case {
     const char* rel;
     int line;
-  } bad[] = {{"scenes/typo.yaml", 5}, {"prefabs/badref.yaml", 5}, {"scenes/scenes.yaml", 3}, {"scenes/none.yaml", 0}};
+  } bad[] = {{"scenes/typo.yaml", 5},
+             {"prefabs/badref.yaml", 5},
+             {"scenes/scenes.yaml", 3},
+             {"scenes/none.yaml", 0}};
   for (const auto& c : bad) {
     auto errors = rf::validateFile(assets / c.rel);
     ASSERT_FALSE(errors.empty()) << c.rel;
@@ -445,7 +470,8 @@ TEST_F(SceneFiles, ToolValidateExitsNonZeroOnABadFile) {
   };
   std::string out;
   EXPECT_EQ(run((assets / "scenes/plain.yaml").string(), out), 0) << out;
-  EXPECT_NE(run((assets / "scenes/plain.yaml").string() + " " + (assets / "scenes/typo.yaml").string(), out), 0);
+  EXPECT_NE(run((assets / "scenes/plain.yaml").string() + " " + (assets / "scenes/typo.yaml").string(), out),
+            0);
   EXPECT_NE(out.find("typo.yaml:4:5: A.postion: unknown key"), std::string::npos) << out;
   EXPECT_NE(run((assets / "scenes/missing.yaml").string(), out), 0);
 }

@@ -32,7 +32,8 @@ TEST(RenderInterpolation, SteadyMotionIsDrawnWithoutRepeatsAndGameCodeSeesSteppe
   probe.drawnX.clear();
   for (int i = 0; i < 24; ++i) {
     engine.frame();
-    EXPECT_FLOAT_EQ(g->transform().position().x, rb->position().x) << "outside drawing the stepped pose stays";
+    EXPECT_FLOAT_EQ(g->transform().position().x, rb->position().x)
+        << "outside drawing the stepped pose stays";
   }
   for (size_t i = 1; i < probe.drawnX.size(); ++i) {
     float d = probe.drawnX[i] - probe.drawnX[i - 1];

@@ -48,9 +48,13 @@ struct PuppetTest : ::testing::Test {
   rf::Transform& target(int i) const { return puppet->muscle(i).target->transform(); }
   float offset(int i) const { return glm::distance(body(i)->position(), target(i).position()); }
   // Where the standing pose puts muscle i.
-  rf::vec3 restPosition(int i) const { return figure.skeleton->transform().transformPoint(hm::bones()[size_t(i)].pivot); }
+  rf::vec3 restPosition(int i) const {
+    return figure.skeleton->transform().transformPoint(hm::bones()[size_t(i)].pivot);
+  }
   float gap(int a, int b) const { return glm::distance(body(a)->position(), body(b)->position()); }
-  static float restGap(int a, int b) { return glm::distance(hm::bones()[size_t(a)].pivot, hm::bones()[size_t(b)].pivot); }
+  static float restGap(int a, int b) {
+    return glm::distance(hm::bones()[size_t(a)].pivot, hm::bones()[size_t(b)].pivot);
+  }
   bool finite() const {
     for (int i = 0; i < puppet->muscleCount(); ++i) {
       rf::vec3 p = body(i)->position();
@@ -65,8 +69,9 @@ struct PuppetTest : ::testing::Test {
 };
 
 TEST_F(PuppetTest, MusclesFollowTheRigOrder) {
-  const char* names[] = {"pelvis", "thigh.l", "calf.l", "foot.l", "thigh.r", "calf.r", "foot.r", "spine",
-                         "chest", "upperarm.l", "forearm.l", "hand.l", "upperarm.r", "forearm.r", "hand.r", "head"};
+  const char* names[] = {"pelvis",     "thigh.l",   "calf.l", "foot.l",     "thigh.r",   "calf.r",
+                         "foot.r",     "spine",     "chest",  "upperarm.l", "forearm.l", "hand.l",
+                         "upperarm.r", "forearm.r", "hand.r", "head"};
   ASSERT_EQ(puppet->muscleCount(), 16);
   for (int i = 0; i < 16; ++i) {
     EXPECT_EQ(body(i)->gameObject()->name(), names[i]);
@@ -108,7 +113,8 @@ TEST_F(PuppetTest, EveryPoseIsReachableWithinTheJointLimits) {
   struct Row {
     const char *trigger, *state;
   };
-  const Row rows[] = {{"sit", "sitting"}, {"idle", "idle"}, {"hang", "hanging"}, {"ride", "riding"}, {"stand", "standing"}};
+  const Row rows[] = {
+      {"sit", "sitting"}, {"idle", "idle"}, {"hang", "hanging"}, {"ride", "riding"}, {"stand", "standing"}};
   for (const Row& r : rows) {
     figure.animator->setTrigger(r.trigger);
     run(2);
@@ -116,15 +122,18 @@ TEST_F(PuppetTest, EveryPoseIsReachableWithinTheJointLimits) {
     ASSERT_EQ(figure.animator->currentStateName(), r.state);
     for (int i = 0; i < puppet->muscleCount(); ++i) {
       EXPECT_LT(offset(i), 0.05f) << r.state << " " << hm::bones()[size_t(i)].name;
-      EXPECT_LT(rf::math::angle(body(i)->rotation(), target(i).rotation()), 5) << r.state << " " << hm::bones()[size_t(i)].name;
+      EXPECT_LT(rf::math::angle(body(i)->rotation(), target(i).rotation()), 5)
+          << r.state << " " << hm::bones()[size_t(i)].name;
     }
   }
 }
 
 // Turn of muscle i relative to its parent body about its rig joint axis, in degrees.
 float PuppetTestBend(const rf::Puppet& p, int i) {
-  const rf::quat rel = glm::inverse(p.muscle(p.muscle(i).parent).body->rotation()) * p.muscle(i).body->rotation();
-  return glm::dot(rf::rotationBetween(rf::quat(1, 0, 0, 0), rel), hm::bones()[size_t(i)].joint.axis) * rf::kRad2Deg;
+  const rf::quat rel =
+      glm::inverse(p.muscle(p.muscle(i).parent).body->rotation()) * p.muscle(i).body->rotation();
+  return glm::dot(rf::rotationBetween(rf::quat(1, 0, 0, 0), rel), hm::bones()[size_t(i)].joint.axis) *
+         rf::kRad2Deg;
 }
 
 TEST_F(PuppetTest, KneesAndElbowsBendOnlyOneWay) {
@@ -137,10 +146,14 @@ TEST_F(PuppetTest, KneesAndElbowsBendOnlyOneWay) {
     float degrees;  // asked, about the rig's joint axis
     float lo, hi;   // reached (never past the stop at -5)
   };
-  const Row rows[] = {{hm::CalfL, 60, 55, 65}, {hm::CalfL, -60, -8, 90}, {hm::ForeArmR, 90, 85, 95}, {hm::ForeArmR, -60, -8, 90}};
+  const Row rows[] = {{hm::CalfL, 60, 55, 65},
+                      {hm::CalfL, -60, -8, 90},
+                      {hm::ForeArmR, 90, 85, 95},
+                      {hm::ForeArmR, -60, -8, 90}};
   for (const Row& r : rows) {
     for (int i = 0; i < puppet->muscleCount(); ++i) target(i).setLocalRotation(rf::quat(1, 0, 0, 0));
-    target(r.muscle).setLocalRotation(rf::math::angleAxis(r.degrees, hm::bones()[size_t(r.muscle)].joint.axis));
+    target(r.muscle).setLocalRotation(
+        rf::math::angleAxis(r.degrees, hm::bones()[size_t(r.muscle)].joint.axis));
     run(1);
     const float bend = PuppetTestBend(*puppet, r.muscle);
     EXPECT_GE(bend, r.lo) << hm::bones()[size_t(r.muscle)].name << " asked " << r.degrees;
@@ -193,10 +206,12 @@ TEST_F(PuppetTest, SeverDetachesTheArmAsOnePiece) {
   EXPECT_TRUE(puppet->muscle(hm::ForeArmL).joint->enabled());
   run(2);
   ASSERT_TRUE(finite());
-  EXPECT_GT(glm::distance(body(hm::UpperArmL)->position(), restPosition(hm::UpperArmL)), 0.5f) << "the arm fell off";
+  EXPECT_GT(glm::distance(body(hm::UpperArmL)->position(), restPosition(hm::UpperArmL)), 0.5f)
+      << "the arm fell off";
   EXPECT_LT(offset(hm::HandL), 1e-4f) << "a loose piece is drawn where it is";
   EXPECT_LT(body(hm::HandL)->position().y, 0.3f);
-  EXPECT_NEAR(gap(hm::UpperArmL, hm::ForeArmL), restGap(hm::UpperArmL, hm::ForeArmL), 0.03f) << "still one piece";
+  EXPECT_NEAR(gap(hm::UpperArmL, hm::ForeArmL), restGap(hm::UpperArmL, hm::ForeArmL), 0.03f)
+      << "still one piece";
   EXPECT_NEAR(gap(hm::ForeArmL, hm::HandL), restGap(hm::ForeArmL, hm::HandL), 0.03f);
   for (int i = 0; i < puppet->muscleCount(); ++i)
     if (puppet->isConnected(i)) EXPECT_LT(offset(i), 0.1f) << hm::bones()[size_t(i)].name << " stays pinned";
@@ -283,9 +298,9 @@ TEST(PinMathTest, WeightFormulaAndOneStepCorrection) {
     float pin, pow, strength, d2, falloff, expected;
   };
   const Row rows[] = {
-      {1, 4, 1, 0, 5, 1},          {0.55f, 4, 1, 0, 5, 0.0915f}, {0.55f, 8, 1, 0, 5, 0.00837f},
-      {0.01f, 4, 1, 0, 5, 1e-8f},  {1, 4, 0.5f, 0, 5, 0.5f},     {1, 4, 1, 1, 5, 1 / 6.0f},
-      {2, 4, 1, 0, 0, 1},          {-1, 4, 1, 0, 5, 0},
+      {1, 4, 1, 0, 5, 1},         {0.55f, 4, 1, 0, 5, 0.0915f}, {0.55f, 8, 1, 0, 5, 0.00837f},
+      {0.01f, 4, 1, 0, 5, 1e-8f}, {1, 4, 0.5f, 0, 5, 0.5f},     {1, 4, 1, 1, 5, 1 / 6.0f},
+      {2, 4, 1, 0, 0, 1},         {-1, 4, 1, 0, 5, 0},
   };
   for (const Row& r : rows)
     EXPECT_NEAR(rf::pinWeightFactor(r.pin, r.pow, r.strength, r.d2, r.falloff), r.expected, 1e-4)

@@ -76,8 +76,10 @@ struct AuthoringToolTest : ::testing::Test {
 TEST_F(AuthoringToolTest, CopyPosePrintsThenWritesOnlyWhatChangedAndTheFileStillLoads) {
   e2e::Run dry = tool("copy-pose " + file(scene));
   ASSERT_EQ(dry.exitCode, 0) << dry.out;
-  EXPECT_NE(dry.out.find("Target/hip: position [0, 0, 0] rotation [0, 0, 0] -> position [0, 1, 0] rotation [10, 20, 30]"),
-            std::string::npos)
+  EXPECT_NE(
+      dry.out.find(
+          "Target/hip: position [0, 0, 0] rotation [0, 0, 0] -> position [0, 1, 0] rotation [10, 20, 30]"),
+      std::string::npos)
       << dry.out;
   EXPECT_NE(dry.out.find("Target/hip/knee: position [9, 9, 9]"), std::string::npos) << dry.out;
   EXPECT_NE(dry.out.find("2 changes (not written"), std::string::npos) << dry.out;
@@ -88,7 +90,8 @@ TEST_F(AuthoringToolTest, CopyPosePrintsThenWritesOnlyWhatChangedAndTheFileStill
   const std::string after = read(scene);
   EXPECT_NE(after.find("  # the posed reference\n"), std::string::npos) << "comments kept";
   EXPECT_NE(after.find("position: [5, 0, 0]  # the root keeps its own pose"), std::string::npos);
-  EXPECT_NE(after.find("      - name: hip\n        position: [0, 1, 0]\n        rotation: [10, 20, 30]\n        children:\n"
+  EXPECT_NE(after.find("      - name: hip\n        position: [0, 1, 0]\n        rotation: [10, 20, 30]\n     "
+                       "   children:\n"
                        "          - { name: knee, position: [0, -0.5, 0.1], rotation: [0, 0, 0] }\n"),
             std::string::npos)
       << after;
@@ -122,11 +125,13 @@ TEST_F(AuthoringToolTest, BadSetUpsAreReportedAndNothingIsWritten) {
   const Row rows[] = {
       {"a short skeleton list", "{ ref: Bones/n1 }, { ref: Bones/n2 }", "", "populate-rig",
        "holds 1 nodes for 2 muscles"},
-      {"an unset puppet", "puppet: { ref: Rig }, ", "", "populate-rig", "puppet and ragdoll must both be set"},
+      {"an unset puppet", "puppet: { ref: Rig }, ", "", "populate-rig",
+       "puppet and ragdoll must both be set"},
       {"an unset target skeleton", ", toBeAppliedTransform_Mixamo: { ref: Target }", "", "copy-pose",
        "must both be set"},
       {"no such component",
-       "CopyPoseOdin: { referenceTransform_Mixamo: { ref: Reference }, toBeAppliedTransform_Mixamo: { ref: Target } }",
+       "CopyPoseOdin: { referenceTransform_Mixamo: { ref: Reference }, toBeAppliedTransform_Mixamo: { ref: "
+       "Target } }",
        "RagdollComponents: {}", "copy-pose", "no CopyPoseOdin"},
       {"none on the object asked for", "", "", "copy-pose --object Rig", "no CopyPoseOdin on 'Rig'"},
   };

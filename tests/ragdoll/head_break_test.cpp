@@ -135,8 +135,10 @@ TEST_F(BreakTest, DisconnectRulesOfTheArmChains) {
       {ThighL, {ThighL, CalfL, FootL}, {ThighL}},
       {Spine, {Spine, Chest, UpperArmL, ForeArmL, HandL, UpperArmR, ForeArmR, HandR, Head}, {Spine}},
       {Head, {Head}, {Head}},
-      {Pelvis, {Pelvis, ThighL, CalfL, FootL, ThighR, CalfR, FootR, Spine, Chest, UpperArmL, ForeArmL, HandL,
-                UpperArmR, ForeArmR, HandR, Head}, {}},  // the root has no joint of its own
+      {Pelvis,
+       {Pelvis, ThighL, CalfL, FootL, ThighR, CalfR, FootR, Spine, Chest, UpperArmL, ForeArmL, HandL,
+        UpperArmR, ForeArmR, HandR, Head},
+       {}},  // the root has no joint of its own
   };
   float x = 0;
   for (const Row& r : rows) {

@@ -53,7 +53,8 @@ struct LevelBreakTest : ::testing::TestWithParam<Way> {
     engine.scenes().addScene("Gameplay", [](rf::Scene& s, std::string&) {
       auto* root = s.createObject("GameManager");
       auto* gm = root->addComponent<GameManager>();
-      for (int i = 0; i < GameManager::kLevelCount; ++i) gm->levelss.push_back(0);  // every index plays level001
+      for (int i = 0; i < GameManager::kLevelCount; ++i)
+        gm->levelss.push_back(0);  // every index plays level001
       gm->completePanel = s.createObject("Complete Panel", &root->transform());
       gm->completePanel->setActive(false);
       gm->breakRagdoll = root->addComponent<rf::AudioSource>();
@@ -127,7 +128,8 @@ struct LevelBreakTest : ::testing::TestWithParam<Way> {
 
   bool allGrey() const {
     for (auto* r : figure.root->getComponentsInChildren<rf::MeshRenderer>(true))
-      if (!r->sharedMaterial() || r->sharedMaterial()->name.find(".broken") == std::string::npos) return false;
+      if (!r->sharedMaterial() || r->sharedMaterial()->name.find(".broken") == std::string::npos)
+        return false;
     return true;
   }
   int severed() const {
@@ -169,9 +171,12 @@ TEST_P(LevelBreakTest, TheBreakEndsTheLevelWithTheWholeWinSequence) {
 INSTANTIATE_TEST_SUITE_P(Ways, LevelBreakTest, ::testing::Values(Way::HardLanding, Way::Breaker, Way::Glass),
                          [](const auto& info) {
                            switch (info.param) {
-                             case Way::HardLanding: return std::string("HardLanding");
-                             case Way::Breaker: return std::string("Breaker");
-                             default: return std::string("Glass");
+                             case Way::HardLanding:
+                               return std::string("HardLanding");
+                             case Way::Breaker:
+                               return std::string("Breaker");
+                             default:
+                               return std::string("Glass");
                            }
                          });
 

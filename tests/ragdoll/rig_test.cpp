@@ -64,7 +64,8 @@ TEST_F(RigTest, FollowOnOneAxisHonoursTheDeadZoneStrictlyAndSnapsWhenTheRateSatu
     }
     e.frame();
     const rf::vec3 p = follower->transform().position();
-    const rf::vec3 want = r.vertical ? start + rf::vec3(0, r.expectedMove, 0) : start + rf::vec3(r.expectedMove, 0, 0);
+    const rf::vec3 want =
+        r.vertical ? start + rf::vec3(0, r.expectedMove, 0) : start + rf::vec3(r.expectedMove, 0, 0);
     EXPECT_NEAR(p.x, want.x, 1e-5f) << r.what;
     EXPECT_NEAR(p.y, want.y, 1e-5f) << r.what;
     EXPECT_EQ(p.z, start.z) << r.what << ": z is never touched";
@@ -141,7 +142,8 @@ Skeleton buildSkeleton(float seed, bool extraChildOnB = false, bool extraRootChi
 }
 
 void expectSamePose(rf::GameObject* x, rf::GameObject* y, bool same, const std::string& what) {
-  const bool pos = glm::all(glm::epsilonEqual(x->transform().localPosition(), y->transform().localPosition(), 1e-5f));
+  const bool pos =
+      glm::all(glm::epsilonEqual(x->transform().localPosition(), y->transform().localPosition(), 1e-5f));
   const bool rot = rf::math::angle(x->transform().localRotation(), y->transform().localRotation()) < 0.01f;
   EXPECT_EQ(pos && rot, same) << what;
 }

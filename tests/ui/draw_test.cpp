@@ -71,7 +71,7 @@ TEST_F(Draw, TextIsRasterizedOnlyWhenItChanges) {
   EXPECT_EQ(label->rasterCount(), 1);
   const glm::ivec2 size = renderer.textureSize(q[0].quad.texture);
   EXPECT_GT(size.x, 60);
-  EXPECT_GE(size.y, 30);  // 60 units at half scale: a 30-pixel face
+  EXPECT_GE(size.y, 30);               // 60 units at half scale: a 30-pixel face
   EXPECT_EQ(q[0].quad.min.x, 120.0f);  // rect 120..420 × 455..505, text at its top-left
   EXPECT_EQ(q[0].quad.max.y, 505.0f);
 
@@ -122,8 +122,8 @@ TEST_F(Draw, GuiLabelsDrawOverCanvasesAndDoNotPileUp) {
   std::vector<OverlayCommand> q;
   for (int i = 0; i < 30; ++i) q = frame();
   ASSERT_EQ(q.size(), 2u);
-  EXPECT_NE(q[1].quad.texture, 0u);                  // the label, after the button
-  EXPECT_FLOAT_EQ(q[1].quad.min.x, 10.0f);           // middle-left in its rect
+  EXPECT_NE(q[1].quad.texture, 0u);         // the label, after the button
+  EXPECT_FLOAT_EQ(q[1].quad.min.x, 10.0f);  // middle-left in its rect
   EXPECT_NEAR((q[1].quad.min.y + q[1].quad.max.y) * 0.5f, 609.5f, 1.0f);
   EXPECT_LE(Gui::cachedLabels(), 2);
 }

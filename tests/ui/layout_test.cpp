@@ -14,9 +14,13 @@ void expectRect(const Rect& r, float x, float y, float w, float h) {
 
 TEST(CanvasScale, BlendsWidthAndHeightInLogSpace) {
   const vec2 ref(1080, 1920);
-  struct Case { vec2 screen; float match; float scale; };
+  struct Case {
+    vec2 screen;
+    float match;
+    float scale;
+  };
   const Case cases[] = {
-      {{540, 960}, 0.0f, 0.5f},  {{540, 960}, 1.0f, 0.5f},  {{1080, 1080}, 0.0f, 1.0f},
+      {{540, 960}, 0.0f, 0.5f},      {{540, 960}, 1.0f, 0.5f},    {{1080, 1080}, 0.0f, 1.0f},
       {{1080, 1080}, 1.0f, 0.5625f}, {{1080, 1080}, 0.5f, 0.75f}, {{2160, 1920}, 0.5f, 1.41421356f},
   };
   for (const Case& c : cases)

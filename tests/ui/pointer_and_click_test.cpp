@@ -106,8 +106,8 @@ TEST_F(Clicks, NeedDownAndUpOverTheSameButton) {
   bObj->addComponent<UiImage>();
   bObj->addComponent<Button>()->addBinding(receiver->gameObject(), "onPressed");
 
-  tap(kOnButton, kEmpty);  // slid off
-  tap(kEmpty, kOnButton);  // slid on
+  tap(kOnButton, kEmpty);      // slid off
+  tap(kEmpty, kOnButton);      // slid on
   tap(kOnButton, {270, 780});  // from one button to the other
   EXPECT_EQ(receiver->clicks, 0);
 
@@ -176,7 +176,8 @@ TEST_F(Clicks, BindingsFromReflectedFields) {
   GameObject* g = element("FromFile", {0, 0}, {400, 200});
   g->addComponent(*findType("Image"));
   Component* b = g->addComponent(*t);
-  ASSERT_TRUE(t->field("onClickTargets")->set(*b, Value(Value::List{Value(static_cast<Object*>(receiver->gameObject()))})));
+  ASSERT_TRUE(t->field("onClickTargets")
+                  ->set(*b, Value(Value::List{Value(static_cast<Object*>(receiver->gameObject()))})));
   ASSERT_TRUE(t->field("onClickMethods")->set(*b, Value(Value::List{Value(std::string("onPressed"))})));
   tap(kOnButton, kOnButton);
   EXPECT_EQ(receiver->clicks, 1);

@@ -66,7 +66,9 @@ void StatePlayer::bind(Component& owner) {
     slotObjects_[i] = g;
     if (slots[i].kind == SlotKind::Enabled) {
       Component* c = findComponentByTypeName(*g, slots[i].component);
-      if (!c) log::warn("animation '{}' on '{}': no {} on '{}'", ctrl_->name(), root.name(), slots[i].component, slots[i].path);
+      if (!c)
+        log::warn("animation '{}' on '{}': no {} on '{}'", ctrl_->name(), root.name(), slots[i].component,
+                  slots[i].path);
       slotComponents_[i] = c;
     }
   }
@@ -111,7 +113,8 @@ bool StatePlayer::fireEvents(Component& owner, const AnimState& s, double from, 
   auto due = [&](double at) { return (includeFrom ? at >= from : at > from) && at <= to; };
   auto send = [&](const AnimationEvent& e) {
     if (sendAnimationEvent(*owner.gameObject(), e) == 0)
-      log::warn("animation event '{}' of clip '{}' on '{}' has no receiver", e.method, s.clip->name, owner.name());
+      log::warn("animation event '{}' of clip '{}' on '{}' has no receiver", e.method, s.clip->name,
+                owner.name());
     // Stop when the event changed the state or controller, or switched the owner off.
     return self && serial == serial_ && ctrl == ctrl_.get() && owner.isActiveAndEnabled();
   };
@@ -129,17 +132,30 @@ bool StatePlayer::fireEvents(Component& owner, const AnimState& s, double from, 
   return true;
 }
 
-bool StatePlayer::transitionDue(const AnimTransition& t, double prevTime, double time, bool includeStart) const {
+bool StatePlayer::transitionDue(const AnimTransition& t, double prevTime, double time,
+                                bool includeStart) const {
   for (const auto& c : t.conditions) {
     float v = params_[static_cast<size_t>(c.param)];
     bool ok = false;
     switch (c.mode) {
-      case ConditionMode::If: ok = v != 0; break;
-      case ConditionMode::IfNot: ok = v == 0; break;
-      case ConditionMode::Greater: ok = v > c.threshold; break;
-      case ConditionMode::Less: ok = v < c.threshold; break;
-      case ConditionMode::Equals: ok = v == c.threshold; break;
-      case ConditionMode::NotEqual: ok = v != c.threshold; break;
+      case ConditionMode::If:
+        ok = v != 0;
+        break;
+      case ConditionMode::IfNot:
+        ok = v == 0;
+        break;
+      case ConditionMode::Greater:
+        ok = v > c.threshold;
+        break;
+      case ConditionMode::Less:
+        ok = v < c.threshold;
+        break;
+      case ConditionMode::Equals:
+        ok = v == c.threshold;
+        break;
+      case ConditionMode::NotEqual:
+        ok = v != c.threshold;
+        break;
     }
     if (!ok) return false;
   }
@@ -160,7 +176,8 @@ bool StatePlayer::transitionDue(const AnimTransition& t, double prevTime, double
   return at <= n1;
 }
 
-void StatePlayer::sampleTransforms(const AnimState& s, double t, std::vector<vec4>& vals, std::vector<uint8_t>& set) {
+void StatePlayer::sampleTransforms(const AnimState& s, double t, std::vector<vec4>& vals,
+                                   std::vector<uint8_t>& set) {
   if (!s.clip) return;
   const float ct = static_cast<float>(clipTime(s, t));
   const auto& tracks = s.clip->transforms;
@@ -171,8 +188,12 @@ void StatePlayer::sampleTransforms(const AnimState& s, double t, std::vector<vec
     const TransformTrack& tr = tracks[i];
     Transform& x = g->transform();
     switch (tr.property) {
-      case TransformProperty::Position: vals[slot] = vec4(tr.evaluate(ct, x.localPosition()), 0); break;
-      case TransformProperty::Scale: vals[slot] = vec4(tr.evaluate(ct, x.localScale()), 0); break;
+      case TransformProperty::Position:
+        vals[slot] = vec4(tr.evaluate(ct, x.localPosition()), 0);
+        break;
+      case TransformProperty::Scale:
+        vals[slot] = vec4(tr.evaluate(ct, x.localScale()), 0);
+        break;
       case TransformProperty::Rotation: {
         bool full = tr.curves[0].length() && tr.curves[1].length() && tr.curves[2].length();
         vals[slot] = toVec4(math::euler(tr.evaluate(ct, full ? vec3(0) : x.localEulerAngles())));
@@ -191,16 +212,24 @@ void StatePlayer::applyPose(float blend) {
     if (!g) continue;
     vec4 v;
     if (setA_[i] && setB_[i])
-      v = slots[i].kind == SlotKind::Rotation ? toVec4(glm::slerp(toQuat(poseA_[i]), toQuat(poseB_[i]), blend))
-                                              : glm::mix(poseA_[i], poseB_[i], blend);
+      v = slots[i].kind == SlotKind::Rotation
+              ? toVec4(glm::slerp(toQuat(poseA_[i]), toQuat(poseB_[i]), blend))
+              : glm::mix(poseA_[i], poseB_[i], blend);
     else
       v = setA_[i] ? poseA_[i] : poseB_[i];
     Transform& x = g->transform();
     switch (slots[i].kind) {
-      case SlotKind::Position: x.setLocalPosition(vec3(v)); break;
-      case SlotKind::Scale: x.setLocalScale(vec3(v)); break;
-      case SlotKind::Rotation: x.setLocalRotation(glm::normalize(toQuat(v))); break;
-      default: break;
+      case SlotKind::Position:
+        x.setLocalPosition(vec3(v));
+        break;
+      case SlotKind::Scale:
+        x.setLocalScale(vec3(v));
+        break;
+      case SlotKind::Rotation:
+        x.setLocalRotation(glm::normalize(toQuat(v)));
+        break;
+      default:
+        break;
     }
   }
 }

@@ -13,7 +13,7 @@ namespace rf::detail {
 std::optional<Key> keyFromSdl(SDL_Keycode code);
 
 struct SdlInputOptions {
-  bool pointer = true;   // false while a scripted track owns the pointer
+  bool pointer = true;  // false while a scripted track owns the pointer
   bool keyboard = true;
 };
 

@@ -24,8 +24,7 @@ Pos posOf(const YAML::Node& n);
 // Collects errors of one file with its name.
 class ErrorSink {
  public:
-  explicit ErrorSink(std::vector<FileError>& out, std::string file)
-      : out_(out), file_(std::move(file)) {}
+  explicit ErrorSink(std::vector<FileError>& out, std::string file) : out_(out), file_(std::move(file)) {}
   void add(Pos p, std::string field, std::string message) {
     out_.push_back({file_, p.line, p.column, std::move(field), std::move(message)});
   }

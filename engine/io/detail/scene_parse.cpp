@@ -34,7 +34,8 @@ class Parser {
     auto out = std::make_shared<FileDesc>();
     out->file = file_;
     if (!root.IsMap()) {
-      err_.add(posOf(root), "", "expected a map with 'scene:', 'prefab:' or 'scenes:' at the top, found " + describe(root));
+      err_.add(posOf(root), "",
+               "expected a map with 'scene:', 'prefab:' or 'scenes:' at the top, found " + describe(root));
       return nullptr;
     }
     if (root["scene"]) {
@@ -73,7 +74,8 @@ class Parser {
       } else if (key == "scenes" && out->kind == FileKind::SceneList) {
         parseSceneList(v, valuePos(it), *out);
       } else {
-        err_.add(posOf(it->first), key, fmt::format("unknown key '{}' in a {} file", key, kindName(out->kind)));
+        err_.add(posOf(it->first), key,
+                 fmt::format("unknown key '{}' in a {} file", key, kindName(out->kind)));
       }
     }
     if (out->kind == FileKind::Prefab && out->objects.size() != 1)
@@ -155,7 +157,8 @@ class Parser {
       o.prefabPos = posOf(prefab);
     }
     if (auto name = n["name"]; name && name.IsScalar() && !name.Scalar().empty()) o.name = name.Scalar();
-    const std::string label = o.name.empty() ? (o.prefab.empty() ? fmt::format("#{}", index) : o.prefab) : o.name;
+    const std::string label =
+        o.name.empty() ? (o.prefab.empty() ? fmt::format("#{}", index) : o.prefab) : o.name;
     const std::string path = parentPath.empty() ? label : parentPath + "/" + label;
     if (o.name.find('/') != std::string::npos)
       err_.add(posOf(n["name"]), path + ".name", "an object name cannot contain '/' (it separates paths)");
@@ -190,8 +193,9 @@ class Parser {
       } else if (key == "position" || key == "rotation") {
         vec3 x;
         if (!readNumbers(v, 3, &x.x))
-          err_.add(vp, f, "expected [x, y, z] numbers" + std::string(key == "rotation" ? " (Euler degrees)" : "") +
-                              ", found " + describe(v));
+          err_.add(vp, f,
+                   "expected [x, y, z] numbers" + std::string(key == "rotation" ? " (Euler degrees)" : "") +
+                       ", found " + describe(v));
         else
           (key == "position" ? o.position : o.rotation) = x;
       } else if (key == "scale") {
@@ -209,7 +213,8 @@ class Parser {
         parseObjectList(v, vp, path, o.children, depth + 1);
       } else if (key == "set") {
         if (o.prefab.empty())
-          err_.add(posOf(it->first), f, "'set' overrides fields of a prefab instance; this object has no 'prefab'");
+          err_.add(posOf(it->first), f,
+                   "'set' overrides fields of a prefab instance; this object has no 'prefab'");
         else
           parseOverrides(v, vp, f, o);
       } else {
@@ -244,7 +249,8 @@ class Parser {
   void parseComponents(const YAML::Node& v, Pos p, const std::string& path, ObjectDesc& o) {
     if (v.IsNull()) return;
     if (!v.IsSequence()) {
-      err_.add(p, path + ".components", "expected a list of components (- Type: { field: value }), found " + describe(v));
+      err_.add(p, path + ".components",
+               "expected a list of components (- Type: { field: value }), found " + describe(v));
       return;
     }
     for (size_t i = 0; i < v.size(); ++i) {
@@ -390,7 +396,8 @@ std::shared_ptr<FileDesc> parseText(const std::string& text, const std::string& 
     return Parser(errors, displayName).parse(root);
   } catch (const YAML::Exception& e) {
     // A shape the checks above did not foresee: refuse the file rather than crash.
-    errors.push_back({displayName, e.mark.line + 1, e.mark.column + 1, "", std::string("cannot read: ") + e.what()});
+    errors.push_back(
+        {displayName, e.mark.line + 1, e.mark.column + 1, "", std::string("cannot read: ") + e.what()});
     return nullptr;
   }
 }

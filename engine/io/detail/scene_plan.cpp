@@ -88,10 +88,14 @@ bool readColorHex(const YAML::Node& n, vec4& out) {
     for (size_t k = 1 + i * 2; k < 3 + i * 2; ++k) {
       const char ch = s[k];
       v *= 16;
-      if (ch >= '0' && ch <= '9') v += static_cast<unsigned>(ch - '0');
-      else if (ch >= 'a' && ch <= 'f') v += static_cast<unsigned>(ch - 'a' + 10);
-      else if (ch >= 'A' && ch <= 'F') v += static_cast<unsigned>(ch - 'A' + 10);
-      else return false;
+      if (ch >= '0' && ch <= '9')
+        v += static_cast<unsigned>(ch - '0');
+      else if (ch >= 'a' && ch <= 'f')
+        v += static_cast<unsigned>(ch - 'a' + 10);
+      else if (ch >= 'A' && ch <= 'F')
+        v += static_cast<unsigned>(ch - 'A' + 10);
+      else
+        return false;
     }
     c[i] = static_cast<float>(v) / 255.0f;
   }
@@ -207,13 +211,15 @@ class Resolver {
   std::string pathOf(int idx) const {
     std::string p;
     for (int i = idx; i >= 0; i = plan_.nodes[static_cast<size_t>(i)].parent)
-      p = p.empty() ? plan_.nodes[static_cast<size_t>(i)].name : plan_.nodes[static_cast<size_t>(i)].name + "/" + p;
+      p = p.empty() ? plan_.nodes[static_cast<size_t>(i)].name
+                    : plan_.nodes[static_cast<size_t>(i)].name + "/" + p;
     return p;
   }
 
   int newNode(const std::string& name, int parent, Origin at) {
     if (plan_.nodes.size() >= kMaxNodes) {
-      if (!tooMany_) error(at, name, fmt::format("more than {} objects; is a prefab nested in itself?", kMaxNodes));
+      if (!tooMany_)
+        error(at, name, fmt::format("more than {} objects; is a prefab nested in itself?", kMaxNodes));
       tooMany_ = true;
       return -1;
     }
@@ -238,7 +244,8 @@ class Resolver {
     if (o.scale) n.scale = o.scale;
   }
 
-  void addComponents(const ObjectDesc& o, const std::shared_ptr<const std::string>& file, int idx, int scope) {
+  void addComponents(const ObjectDesc& o, const std::shared_ptr<const std::string>& file, int idx,
+                     int scope) {
     for (const ComponentDesc& c : o.components) {
       RawComponent rc{c.type, {file, c.pos}, {}};
       for (const FieldDesc& f : c.fields) rc.fields.push_back({f.name, f.value, scope, {file, f.pos}});
@@ -294,7 +301,8 @@ class Resolver {
       }
       desc = parseFile(key, errors_);
       if (desc && desc->kind != FileKind::Prefab) {
-        error({std::make_shared<const std::string>(key), {1, 1}}, "", "expected a prefab file ('prefab: NAME' at the top)");
+        error({std::make_shared<const std::string>(key), {1, 1}}, "",
+              "expected a prefab file ('prefab: NAME' at the top)");
         desc = nullptr;
       }
       cache_[key] = desc;
@@ -341,16 +349,20 @@ class Resolver {
       if (current >= 0 && plan_.nodes[static_cast<size_t>(current)].broken) return -2;
       if (count == 0) {
         std::string inside = current < 0 ? where : "'" + pathOf(current) + "'";
-        error(at, field, "no object '" + segs[s] + "' in " + inside + " (path '" + path + "')" + suggestion(segs[s], names));
+        error(at, field,
+              "no object '" + segs[s] + "' in " + inside + " (path '" + path + "')" +
+                  suggestion(segs[s], names));
         return -1;
       }
       if (count > 1) {
-        error(at, field, fmt::format("object path '{}' is ambiguous: {} objects are named '{}'", path, count, segs[s]));
+        error(at, field,
+              fmt::format("object path '{}' is ambiguous: {} objects are named '{}'", path, count, segs[s]));
         return -1;
       }
       current = found;
       candidates.clear();
-      for (int c : plan_.nodes[static_cast<size_t>(current)].children) candidates.emplace_back(c, plan_.nodes[static_cast<size_t>(c)].name);
+      for (int c : plan_.nodes[static_cast<size_t>(current)].children)
+        candidates.emplace_back(c, plan_.nodes[static_cast<size_t>(c)].name);
     }
     return current;
   }
@@ -378,14 +390,18 @@ class Resolver {
       if (target < 0) return;
     }
     auto& comps = raw_[static_cast<size_t>(target)];
-    auto it = std::find_if(comps.begin(), comps.end(), [&](const RawComponent& c) { return c.typeName == compName; });
+    auto it = std::find_if(comps.begin(), comps.end(),
+                           [&](const RawComponent& c) { return c.typeName == compName; });
     if (it == comps.end()) {
       std::vector<std::string> names;
       for (auto& c : comps) names.push_back(c.typeName);
-      error(at, field, "object '" + pathOf(target) + "' has no component '" + compName + "'" + suggestion(compName, names));
+      error(at, field,
+            "object '" + pathOf(target) + "' has no component '" + compName + "'" +
+                suggestion(compName, names));
       return;
     }
-    auto fit = std::find_if(it->fields.begin(), it->fields.end(), [&](const RawField& x) { return x.name == fieldName; });
+    auto fit = std::find_if(it->fields.begin(), it->fields.end(),
+                            [&](const RawField& x) { return x.name == fieldName; });
     if (fit == it->fields.end()) {
       it->fields.push_back({fieldName, ov.value, scope, at});
       return;
@@ -405,13 +421,15 @@ class Resolver {
     if (!n.IsMap() || !n["ref"]) {
       error(rf.at, label,
             fmt::format("expected a reference {{ ref: \"Object/Path\" }}{}, found {}",
-                        kind == FieldKind::ComponentRef ? " (optionally with component: Type)" : "", describe(n)));
+                        kind == FieldKind::ComponentRef ? " (optionally with component: Type)" : "",
+                        describe(n)));
       return false;
     }
     for (auto it = n.begin(); it != n.end(); ++it) {
       const std::string k = it->first.IsScalar() ? it->first.Scalar() : "?";
       if (k != "ref" && k != "component") {
-        error({rf.at.file, posOf(it->first)}, label, "unknown key '" + k + "' in a reference (ref, component)");
+        error({rf.at.file, posOf(it->first)}, label,
+              "unknown key '" + k + "' in a reference (ref, component)");
         return false;
       }
     }
@@ -448,7 +466,8 @@ class Resolver {
     out.node = node;
     const auto& comps = raw_[static_cast<size_t>(node)];
     auto has = [&](const std::string& type) {
-      return std::any_of(comps.begin(), comps.end(), [&](const RawComponent& c) { return c.typeName == type; });
+      return std::any_of(comps.begin(), comps.end(),
+                         [&](const RawComponent& c) { return c.typeName == type; });
     };
     if (out.component && !has(out.component->name)) {
       error(rf.at, label, "object '" + out.path + "' has no " + out.component->name + " component");
@@ -469,7 +488,8 @@ class Resolver {
     }
     if (fi.kind == FieldKind::List) {
       if (!n.IsNull() && !n.IsSequence()) {
-        error(rf.at, label, fmt::format("expected a list of {}, found {}", fieldKindName(fi.elementKind), describe(n)));
+        error(rf.at, label,
+              fmt::format("expected a list of {}, found {}", fieldKindName(fi.elementKind), describe(n)));
         return false;
       }
       bool ok = true;
@@ -519,7 +539,8 @@ class Resolver {
         const TypeInfo* type = findType(rc.typeName);
         const std::string compLabel = objPath + "/" + rc.typeName;
         if (!type) {
-          error(rc.at, compLabel, "unknown component type '" + rc.typeName + "'" + suggestion(rc.typeName, typeNames));
+          error(rc.at, compLabel,
+                "unknown component type '" + rc.typeName + "'" + suggestion(rc.typeName, typeNames));
           continue;
         }
         if (!type->create) {
@@ -535,7 +556,8 @@ class Resolver {
           const std::string label = compLabel + "." + rf.name;
           const FieldInfo* fi = type->field(rf.name);
           if (!fi) {
-            error(rf.at, label, "unknown field '" + rf.name + "' of " + type->name + suggestion(rf.name, fieldNames));
+            error(rf.at, label,
+                  "unknown field '" + rf.name + "' of " + type->name + suggestion(rf.name, fieldNames));
             continue;
           }
           PlanField pf;
@@ -556,7 +578,8 @@ class Resolver {
 };
 
 void fail(std::vector<FileError>& errors, const Origin& at, const std::string& field, std::string message) {
-  errors.push_back({at.file ? *at.file : std::string(), at.pos.line, at.pos.column, field, std::move(message)});
+  errors.push_back(
+      {at.file ? *at.file : std::string(), at.pos.line, at.pos.column, field, std::move(message)});
 }
 
 }  // namespace
@@ -572,7 +595,8 @@ bool resolvePlan(const FileDesc& file, Plan& plan, std::vector<FileError>& error
   try {
     return Resolver(plan, errors).run(file);
   } catch (const YAML::Exception& e) {
-    errors.push_back({file.file, e.mark.line + 1, e.mark.column + 1, "", std::string("cannot read: ") + e.what()});
+    errors.push_back(
+        {file.file, e.mark.line + 1, e.mark.column + 1, "", std::string("cannot read: ") + e.what()});
     return false;
   }
 }
@@ -611,7 +635,8 @@ bool instantiatePlan(const Plan& plan, Scene& scene, Transform* parent, std::vec
   auto refMismatch = [&](const PlanField& f, const RefSlot& s, const std::string& label) {
     fail(errors, s.at, label,
          "object '" + s.path + "' has no component that fits this field (" +
-             (f.info->refTypeName.empty() ? std::string(fieldKindName(f.info->kind)) : f.info->refTypeName) + ")");
+             (f.info->refTypeName.empty() ? std::string(fieldKindName(f.info->kind)) : f.info->refTypeName) +
+             ")");
   };
   for (size_t i = 0; i < plan.nodes.size(); ++i) {
     for (size_t k = 0; k < plan.nodes[i].components.size(); ++k) {
@@ -635,7 +660,8 @@ bool instantiatePlan(const Plan& plan, Scene& scene, Transform* parent, std::vec
           if (each && !f.info->set(*c, Value(std::move(list))))
             fail(errors, f.at, f.label, "the list of references does not fit this field");
         } else if (!f.info->set(*c, f.plain)) {
-          fail(errors, f.at, f.label, std::string("value does not fit a field of kind ") + fieldKindName(f.info->kind));
+          fail(errors, f.at, f.label,
+               std::string("value does not fit a field of kind ") + fieldKindName(f.info->kind));
         }
       }
     }

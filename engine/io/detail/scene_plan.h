@@ -28,16 +28,16 @@ struct Origin {
 };
 
 struct RefSlot {
-  int node = -1;                       // -1: a null reference
+  int node = -1;                        // -1: a null reference
   const TypeInfo* component = nullptr;  // the component named by `component:`, if any
-  std::string path;                    // as written, for messages
+  std::string path;                     // as written, for messages
   Origin at;
 };
 
 struct PlanField {
   const FieldInfo* info = nullptr;
-  Value plain;            // the value, for fields without references
-  bool isRef = false;     // single reference in `ref`
+  Value plain;             // the value, for fields without references
+  bool isRef = false;      // single reference in `ref`
   bool isRefList = false;  // list of references in `refs`
   RefSlot ref;
   std::vector<RefSlot> refs;

@@ -61,11 +61,10 @@ SqliteDb::Fault SqliteDb::classify(int rc) {
 SqliteDb::Fault SqliteDb::openFile() {
   close();
   inMemory_ = false;
-  int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
+  int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     rf::log::warn("{} database {}: cannot open: {}", what_, file_.string(),
-                 db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+                  db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
     close();
     return classify(rc) == Fault::busy ? Fault::busy : Fault::unreadable;
   }
@@ -78,7 +77,8 @@ SqliteDb::Fault SqliteDb::openFile() {
   if (ok) {
     std::string verdict;
     Stmt& check = statement("PRAGMA quick_check(3)");
-    ok = run(check, [](sqlite3_stmt*) {},
+    ok = run(
+             check, [](sqlite3_stmt*) {},
              [&](sqlite3_stmt* st) {
                if (auto* t = sqlite3_column_text(st, 0)) {
                  if (!verdict.empty()) verdict += "; ";
@@ -108,7 +108,7 @@ void SqliteDb::openFallback() {
     return;
   }
   rf::log::error("{} database {} cannot be used; keeping values in memory for this run", what_,
-                file_.string());
+                 file_.string());
 }
 
 void SqliteDb::close() {
@@ -139,12 +139,11 @@ void SqliteDb::moveAside() {
   const std::string base = file_.string() + ".corrupt-" + timestampSuffix();
   fs::path target = base;
   std::error_code ec;
-  for (int n = 1; fs::exists(fs::symlink_status(target, ec)); ++n)
-    target = base + "-" + std::to_string(n);
+  for (int n = 1; fs::exists(fs::symlink_status(target, ec)); ++n) target = base + "-" + std::to_string(n);
   fs::rename(file_, target, ec);
   if (ec) {
-    rf::log::warn("{} database {} is unreadable and could not be moved aside: {}", what_,
-                 file_.string(), ec.message());
+    rf::log::warn("{} database {} is unreadable and could not be moved aside: {}", what_, file_.string(),
+                  ec.message());
     return;
   }
   // The journal belongs to the damaged file: keep it with it, and drop the shared-memory
@@ -152,8 +151,8 @@ void SqliteDb::moveAside() {
   fs::rename(file_.string() + "-wal", target.string() + "-wal", ec);
   fs::remove(file_.string() + "-shm", ec);
   movedAside_.push_back(target);
-  rf::log::warn("{} database {} was corrupt or unreadable; moved it to {} and started a new one",
-               what_, file_.string(), target.string());
+  rf::log::warn("{} database {} was corrupt or unreadable; moved it to {} and started a new one", what_,
+                file_.string(), target.string());
 }
 
 SqliteDb::Stmt& SqliteDb::statement(std::string_view sql) {
@@ -166,8 +165,7 @@ SqliteDb::Stmt& SqliteDb::statement(std::string_view sql) {
 bool SqliteDb::prepare(Stmt& s) {
   if (!db_) return false;
   for (int attempt = 0;; ++attempt) {
-    int rc = sqlite3_prepare_v3(db_, s.sql_.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s.stmt_,
-                                nullptr);
+    int rc = sqlite3_prepare_v3(db_, s.sql_.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s.stmt_, nullptr);
     lastRc_ = rc;
     if (rc == SQLITE_OK) return true;
     s.stmt_ = nullptr;
@@ -197,7 +195,7 @@ bool SqliteDb::backoff(int attempt) {
 
 void SqliteDb::logError(const char* op, int rc) const {
   rf::log::warn("{} database {}: error {} while {}: {}", what_, file_.string(), rc, op,
-               db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+                db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
 }
 
 }  // namespace rf::detail

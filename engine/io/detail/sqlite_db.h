@@ -77,7 +77,7 @@ class SqliteDb {
   static Fault classify(int rc);
   // Opens and checks the file; returns the fault that made it unusable (none on success).
   Fault openFile();
-  void openFallback();   // in-memory, after the file could not be used at all
+  void openFallback();  // in-memory, after the file could not be used at all
   void close();
   // Reopens after `fault`: a damaged or unreadable file is moved aside first.
   void recover(Fault fault, const char* why);

@@ -8,12 +8,12 @@
 namespace rf::detail {
 
 struct DebugLine {
-    vec3 a, b;
-    Color color;
-    float secondsLeft;
-    bool oneFrame;
+  vec3 a, b;
+  Color color;
+  float secondsLeft;
+  bool oneFrame;
 };
 
 std::vector<DebugLine>& debugLines();
 
-} // namespace rf::detail
+}  // namespace rf::detail

@@ -10,19 +10,19 @@ namespace rf::detail {
 
 template <class T>
 struct LiveList {
-    static std::vector<T*>& items() {
-        static std::vector<T*> list;
-        return list;
-    }
-    static void add(T* t) {
-        auto& l = items();
-        if (std::find(l.begin(), l.end(), t) == l.end()) l.push_back(t);
-    }
-    static void remove(T* t) {
-        auto& l = items();
-        auto it = std::find(l.begin(), l.end(), t);
-        if (it != l.end()) l.erase(it);
-    }
+  static std::vector<T*>& items() {
+    static std::vector<T*> list;
+    return list;
+  }
+  static void add(T* t) {
+    auto& l = items();
+    if (std::find(l.begin(), l.end(), t) == l.end()) l.push_back(t);
+  }
+  static void remove(T* t) {
+    auto& l = items();
+    auto it = std::find(l.begin(), l.end(), t);
+    if (it != l.end()) l.erase(it);
+  }
 };
 
-} // namespace rf::detail
+}  // namespace rf::detail

@@ -3,23 +3,23 @@
 namespace rf::shaders {
 
 const char* prelude(bool gles) {
-    return gles ? "#version 300 es\n"
-                  "precision highp float;\n"
-                  "precision highp int;\n"
-                  "precision highp sampler2D;\n"
-                  "precision highp sampler2DShadow;\n"
-                : "#version 330 core\n";
+  return gles ? "#version 300 es\n"
+                "precision highp float;\n"
+                "precision highp int;\n"
+                "precision highp sampler2D;\n"
+                "precision highp sampler2DShadow;\n"
+              : "#version 330 core\n";
 }
 
 // Shared colour helpers (linear light in, display sRGB out).
 // Shared colour helpers (linear light in, display sRGB out). The curve is straight up to
 // 0.8 so palette colours show as picked, with a soft shoulder instead of clipping.
-#define RF_COLOR_FUNCS                                                              \
-    "vec3 toneMap(vec3 x) {\n"                                                     \
-    "    vec3 over = max(x - 0.8, 0.0);\n"                                         \
-    "    return min(x, 0.8) + 0.2 * (1.0 - exp(-over / 0.2));\n"                   \
-    "}\n"                                                                          \
-    "vec3 toDisplay(vec3 linear) { return pow(toneMap(linear), vec3(1.0 / 2.2)); }\n"
+#define RF_COLOR_FUNCS                                         \
+  "vec3 toneMap(vec3 x) {\n"                                   \
+  "    vec3 over = max(x - 0.8, 0.0);\n"                       \
+  "    return min(x, 0.8) + 0.2 * (1.0 - exp(-over / 0.2));\n" \
+  "}\n"                                                        \
+  "vec3 toDisplay(vec3 linear) { return pow(toneMap(linear), vec3(1.0 / 2.2)); }\n"
 
 const Source lit = {
     "lit",
@@ -440,4 +440,4 @@ void main() {
 )",
 };
 
-} // namespace rf::shaders
+}  // namespace rf::shaders
