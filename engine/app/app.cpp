@@ -127,7 +127,13 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
       ah.skipLevel = hooks.skipLevel;
       ah.playTrack = [&](const std::string& yaml, const std::string& scene) { tracks.playText(yaml, scene); };
       ah.print = [](const std::string& line) { std::cout << line << std::endl; };
-      autoplay = std::make_unique<Autoplay>(std::move(ah), opt.levels);
+      int levels = opt.levels;
+      if (levels < 0) {  // one pass through every level of the scene list
+        levels = 0;
+        for (const std::string& n : engine.scenes().sceneList())
+          if (hooks.isLevelScene && hooks.isLevelScene(n)) ++levels;
+      }
+      autoplay = std::make_unique<Autoplay>(std::move(ah), levels);
     }
 
     std::string loadFailure;

@@ -18,7 +18,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o) {
   app.add_option("--input", o.inputFile, "scripted pointer track (YAML, like a scene's solution)")
       ->check(CLI::ExistingFile);
   app.add_flag("--autoplay", o.autoplay, "play each level by the solution stored in its scene");
-  app.add_option("--levels", o.levels, "with --autoplay: how many levels to play")
+  app.add_option("--levels", o.levels, "with --autoplay: how many levels to play (default: each level once)")
       ->check(CLI::PositiveNumber);
   app.add_option("--screenshot-dir", o.screenshotDir, "write a PNG per level start and per win");
   std::string window;
