@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Writes the placeholder level scenes (assets/scenes/levelNNN.yaml) and the scene list.
 
-A placeholder is a figure stand-in on a ground with the level's controller, a camera
-tagged MainCamera and a generic solution (lift the figure and drop it). Files that no
-longer start with the placeholder marker are real levels and are never overwritten.
+A placeholder is the figure (assets/prefabs/figure.yaml) alone in a yard with everything
+a level needs: the camera, the play-area walls, the drag controller with its line, the
+break particles and the level's controller, and a generic solution (lift the figure and
+slam it down) that wins it, so the whole loop autoplays. Files that no longer start with
+the placeholder marker are real levels and are never overwritten.
 
     tools/gen_placeholder_levels.py            # every level that is still a placeholder
     tools/gen_placeholder_levels.py 6 7 8      # only these numbers
@@ -17,45 +19,40 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 SCENES = ROOT / "assets" / "scenes"
 
 GROUNDS = ["groundChecks", "ground"]
+# Back wall tints, so consecutive placeholders are told apart at a glance.
+TINTS = [None, "[0.96, 0.82, 0.72, 1]", "[0.76, 0.90, 0.82, 1]", "[0.82, 0.80, 0.94, 1]", "[0.95, 0.86, 0.72, 1]"]
+
+# The camera sees the figure's plane (z = 0) from 10 units: half-height 10 * tan(28 deg)
+# on the 540 x 960 window; screen points below are normalised, origin bottom-left.
+CAMERA_Y = 3.2
+HALF_HEIGHT = 10 * 0.5317094
+HALF_WIDTH = HALF_HEIGHT * 540 / 960
 
 
-def figure(x):
-    # Limbs as (name, mesh, material, position, rotation, scale), relative to the figure.
-    parts = [
-        ("Pelvis", "capsule", "dummyYellow", (0, 1.05, 0), (0, 0, 90), (0.3, 0.2, 0.3)),
-        ("Torso", "capsule", "dummyYellow", (0, 1.45, 0), (0, 0, 0), (0.36, 0.26, 0.26)),
-        ("Head", "sphere", "dummyYellow", (0, 2.0, 0), (0, 0, 0), (0.34, 0.38, 0.34)),
-        ("Mark", "sphere", "dummyMark", (0, 2.02, -0.16), (0, 0, 0), (0.12, 0.12, 0.05)),
-        ("UpperArm.L", "capsule", "dummyYellow", (-0.34, 1.52, 0), (0, 0, -20), (0.11, 0.18, 0.11)),
-        ("LowerArm.L", "capsule", "dummyBlack", (-0.44, 1.18, 0), (0, 0, -8), (0.1, 0.17, 0.1)),
-        ("UpperArm.R", "capsule", "dummyYellow", (0.34, 1.52, 0), (0, 0, 20), (0.11, 0.18, 0.11)),
-        ("LowerArm.R", "capsule", "dummyBlack", (0.44, 1.18, 0), (0, 0, 8), (0.1, 0.17, 0.1)),
-        ("UpperLeg.L", "capsule", "dummyYellow", (-0.14, 0.72, 0), (0, 0, 0), (0.14, 0.22, 0.14)),
-        ("LowerLeg.L", "capsule", "dummyBlack", (-0.14, 0.26, 0), (0, 0, 0), (0.12, 0.22, 0.12)),
-        ("UpperLeg.R", "capsule", "dummyYellow", (0.14, 0.72, 0), (0, 0, 0), (0.14, 0.22, 0.14)),
-        ("LowerLeg.R", "capsule", "dummyBlack", (0.14, 0.26, 0), (0, 0, 0), (0.12, 0.22, 0.12)),
-    ]
-    lines = [
-        "  - name: Dummy",
-        f"    position: [{x}, 0, 0]",
-        "    children:",
-    ]
-    for name, mesh, mat, pos, rot, scale in parts:
-        lines += [
-            f"      - name: {name}",
-            f"        position: [{pos[0]}, {pos[1]}, {pos[2]}]",
-            f"        rotation: [{rot[0]}, {rot[1]}, {rot[2]}]",
-            f"        scale: [{scale[0]}, {scale[1]}, {scale[2]}]",
-            "        components:",
-            f"          - MeshRenderer: {{ mesh: {mesh}, material: {mat} }}",
-        ]
-    return lines
+def screen(x, y):
+    return (round(0.5 + x / (2 * HALF_WIDTH), 3), round(0.5 + (y - CAMERA_Y) / (2 * HALF_HEIGHT), 3))
+
+
+def slam(x, start):
+    # Lift the figure by its chest, then slam it into the ground below where it stood.
+    sx, chest = screen(x, 1.4)
+    steps = [("down", chest), ("move", 0.45), ("move", 0.60), ("move", 0.75), ("move", 0.40), ("move", 0.05)]
+    times = [0.0, 0.1, 0.2, 0.3, 1.1, 1.12]
+    lines = [f"  - {{ t: {start + t:.2f}, {kind}: [{sx:.3f}, {y:.2f}] }}" for (kind, y), t in zip(steps, times)]
+    return lines + [f"  - {{ t: {start + 1.4:.2f}, up: true }}"]
+
+
+def solution(x):
+    # The landing breaks it. A figure that survives a slam stands up again where it
+    # stood, so a second slam follows; after a win it only shakes the pieces.
+    return ["solution:  # lift the figure and slam it down, twice"] + slam(x, 0.5) + slam(x, 3.0)
 
 
 def level(number):
-    # A little variety so consecutive placeholders are told apart at a glance.
     x = [0, -0.6, 0.6][number % 3]
     ground = GROUNDS[number % 2]
+    tint = TINTS[number % len(TINTS)]
+    wall_color = f", color: {tint}" if tint else ""
     name = f"level{number:03d}"
     lines = [
         MARKER,
@@ -63,43 +60,68 @@ def level(number):
         "objects:",
         "  - name: Main Camera",
         "    tag: MainCamera",
-        "    position: [0, 2.4, -8]",
-        "    rotation: [8, 0, 0]",
+        f"    position: [0, {CAMERA_Y}, -10]",
         "    components:",
-        "      - Camera: { fieldOfView: 60 }",
+        "      - Camera: { fieldOfView: 56 }",
+        "      - ChangeCamFOV: { minHeight: 960, maxHeight: 2340, minFieldOfView: 56, maxFieldOfView: 66 }",
+        "      - ShakeCameraZo: { enabled: false, shakeDuration: 0.5, shakeIntensity: 0.15 }",
         "  - name: Sun",
         "    rotation: [50, -30, 0]",
         "    components:",
-        "      - Light: { shadows: 2 }",
-        "      - Environment: {}",
+        "      - Light: { shadows: 2, intensity: 1.05 }",
+        "      - Environment: { vignette: 0.3 }",
         "  - name: Ground",
         "    tag: ground",
         "    components:",
-        f"      - MeshRenderer: {{ mesh: plane, material: {ground} }}",
+        "      - BoxCollider: { center: [0, -0.5, 0], size: [40, 1, 40] }",
+        "    children:",
+        f"      - {{ name: Floor, scale: [4, 1, 4], components: [MeshRenderer: {{ mesh: plane, material: {ground} }}] }}",
         "  - name: Back Wall",
-        "    position: [0, 5, 5]",
-        "    rotation: [-90, 0, 0]",
+        "    position: [0, 0, 4]",
         "    components:",
-        "      - MeshRenderer: { mesh: plane, material: wall }",
+        "      - BoxCollider: { center: [0, 10, 0.5], size: [40, 20, 1] }",
+        "    children:",
+        "      - { name: Face, position: [0, 10, 0], rotation: [-90, 0, 0], scale: [4, 1, 2],"
+        f" components: [MeshRenderer: {{ mesh: plane, material: wall{wall_color} }}] }}",
+        "      - { name: Skirting, position: [0, 0.15, -0.05], scale: [40, 0.3, 0.1],"
+        " components: [MeshRenderer: { mesh: box, material: darkSteel }] }",
     ]
-    lines += figure(x)
+    for tag, px, py, center, size in [("leftWall", -3, 5, "[-0.5, 0, 0]", "[1, 30, 8]"),
+                                      ("rightWall", 3, 5, "[0.5, 0, 0]", "[1, 30, 8]"),
+                                      ("topWall", 0, 8, "[0, 0.5, 0]", "[20, 1, 8]")]:
+        lines += [
+            f"  - name: {tag[0].upper()}{tag[1:-4]} Wall",
+            f"    tag: {tag}",
+            f"    position: [{px}, {py}, 0]",
+            "    components:",
+            f"      - BoxCollider: {{ center: {center}, size: {size} }}",
+            "      - boundaryWall: {}",
+        ]
     lines += [
+        "  - prefab: figure",
+        "    name: Dummy",
+        f"    position: [{x}, 0, 0]",
+        "  - name: Controller",
+        "    components:",
+        "      - NearestJointPicker: {}",
+        "      - forcePointZo: { mainCamera: { ref: \"Main Camera\" }, puppet: { ref: \"Dummy/Puppet\" }, dampingFactor: 4 }",
+        "    children:",
+        "      - name: Line",
+        "        components:",
+        "          - LineRenderer: { startWidth: 0.05, endWidth: 0.02, startColor: \"#FFFFFFE6\", endColor: \"#FFFFFF80\" }",
         "  - name: Break Particles",
         "    active: false",
-        f"    position: [{x}, 1.6, 0]",
+        f"    position: [{x}, 0.6, 0]",
         "    components:",
-        "      - ParticleSystem: { looping: false, duration: 0.5, emissionRate: 0, burstCount: 40,"
-        " startSpeed: [3, 6], startSize: [0.08, 0.18], gravityModifier: 0.6,"
-        " startColor: [1, 0.8, 0.1, 1], endColor: [1, 0.4, 0.1, 0], sprite: 3, additive: 0.6 }",
+        "      - ParticleSystem: { looping: false, duration: 0.5, emissionRate: 0, burstCount: 60,"
+        " startSpeed: [3, 7], startSize: [0.08, 0.2], gravityModifier: 0.6,"
+        " startColor: [1, 0.85, 0.2, 1], endColor: [1, 0.4, 0.1, 0], sprite: 3, additive: 0.6 }",
         "  - name: Level",
         "    components:",
         "      - LevelManager: { breakParticles: { ref: \"Break Particles\" } }",
-        "solution:  # lift the figure and drop it",
-        "  - { t: 0.5, down: [0.50, 0.45] }",
-        "  - { t: 0.9, move: [0.50, 0.90] }",
-        "  - { t: 1.3, up: true }",
-        "",
     ]
+    lines += solution(x)
+    lines.append("")
     return "\n".join(lines)
 
 

@@ -17,6 +17,7 @@
 #include "engine/io/scene_file.h"
 #include "game/register_types.h"
 #include "tools/authoring.h"
+#include "tools/figure_prefab.h"
 #include "tools/render_command.h"
 
 namespace fs = std::filesystem;
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
 
   tools::addAuthoringCommands(app);
   tools::addRenderCommand(app);
+  tools::addFigurePrefabCommand(app);
 
   CLI11_PARSE(app, argc, argv);
   if (!rf::log::setLevel(logLevel)) {
@@ -86,5 +88,6 @@ int main(int argc, char** argv) {
   if (*cmdValidate) return validate(files, assets);
   if (int rc = 0; tools::runAuthoringCommand(rc)) return rc;
   if (int rc = 0; tools::runRenderCommand(rc)) return rc;
+  if (int rc = 0; tools::runFigurePrefabCommand(rc)) return rc;
   return 2;
 }
