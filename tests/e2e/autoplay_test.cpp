@@ -1,0 +1,70 @@
+// The built game playing its levels by their stored solutions: each level is won in
+// turn and the progress is stored, also across the wrap from the last level to the first.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/run_binary.h"
+#include "engine/io/paths.h"
+#include "engine/io/prefs.h"
+
+namespace {
+
+std::vector<std::string> levelLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);)
+    if (std::regex_match(l, std::regex(R"(level\d{3} (won \d+\.\d\d s|not won))"))) lines.push_back(l);
+  return lines;
+}
+
+TEST(Autoplay, FiveLevelsAreWonInTurnAndTheProgressIsStored) {
+  e2e::TempDir data;
+  auto r = e2e::run("ragfling", "--headless --autoplay --levels 5 --data-dir '" + data.path.string() + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  const auto lines = levelLines(r.out);
+  ASSERT_EQ(lines.size(), 5u) << r.out;
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(lines[size_t(i)].rfind("level00" + std::to_string(i + 1) + " won ", 0), 0u) << lines[size_t(i)];
+  EXPECT_NE(r.out.find("won 5 of 5 levels"), std::string::npos) << r.out;
+
+  rf::PrefsStore prefs(data.path / rf::PrefsStore::kFileName);
+  EXPECT_EQ(prefs.get("CurrentLevel", -1), 5);
+  EXPECT_EQ(prefs.get("currentLevelText", -1), 6);
+}
+
+TEST(Autoplay, TheLastLevelWrapsToTheFirstWhileTheNumberGoesOn) {
+  e2e::TempDir data;
+  {
+    rf::PrefsStore prefs(data.path / rf::PrefsStore::kFileName);
+    prefs.set("CurrentLevel", 69);
+    prefs.set("currentLevelText", 70);
+  }
+  auto r = e2e::run("ragfling", "--headless --autoplay --levels 1 --data-dir '" + data.path.string() + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  const auto lines = levelLines(r.out);
+  ASSERT_EQ(lines.size(), 1u) << r.out;
+  EXPECT_EQ(lines[0].rfind("level070 won ", 0), 0u) << lines[0];
+
+  rf::PrefsStore prefs(data.path / rf::PrefsStore::kFileName);
+  EXPECT_EQ(prefs.get("CurrentLevel", -1), 0);
+  EXPECT_EQ(prefs.get("currentLevelText", -1), 71);
+}
+
+// The figure prefab is generated from the humanoid rig; a rig change without a new
+// prefab would leave the levels' figure behind the one the code builds.
+TEST(FigurePrefab, TheStoredPrefabIsWhatTheRigGives) {
+  auto r = e2e::run("ragfling-tool", "figure-prefab");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::ifstream in(rf::assetPath("prefabs/figure.yaml"));
+  std::stringstream stored;
+  stored << in.rdbuf();
+  EXPECT_EQ(stored.str(), r.out)
+      << "assets/prefabs/figure.yaml is stale: run ragfling-tool figure-prefab --out assets/prefabs/figure.yaml";
+}
+
+}  // namespace
