@@ -108,7 +108,7 @@ def level(number):
         "    children:",
         "      - name: Line",
         "        components:",
-        "          - LineRenderer: { startWidth: 0.05, endWidth: 0.02, startColor: \"#FFFFFFE6\", endColor: \"#FFFFFF80\" }",
+        "          - LineRenderer: { startWidth: 0.07, endWidth: 0.04, startColor: \"#FFFFFF\", endColor: \"#FFFFFFB3\" }",
         "  - name: Break Particles",
         "    active: false",
         f"    position: [{x}, 0.6, 0]",

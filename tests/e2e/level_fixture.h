@@ -84,6 +84,7 @@ class LevelRun {
   // Boots into the level through the game-state object, as a stored index would.
   void open(int level) {
     rf::Prefs::setInt("CurrentLevel", level - 1);
+    rf::Prefs::setInt("currentLevelText", level);
     ASSERT_TRUE(engine.scenes().loadNow("Gameplay")) << engine.scenes().lastError();
     for (int i = 0; i < 10 && engine.scenes().activeScene()->name() != sceneName(level); ++i) engine.frame();
     ASSERT_EQ(engine.scenes().activeScene()->name(), sceneName(level));
