@@ -12,10 +12,10 @@ TrackDriver::TrackDriver(Engine& engine, void* /*sdlWindow*/, bool live) : engin
 }
 
 bool TrackDriver::playFile(const std::string& path, std::string& error) {
-  DataError e;
+  FileError e;
   auto track = PointerTrack::loadFile(path, &e);
   if (!track) {
-    error = e.describe();
+    error = e.str();
     return false;
   }
   engine_.system<InputSystem>().playTrack(std::move(*track));
@@ -23,10 +23,10 @@ bool TrackDriver::playFile(const std::string& path, std::string& error) {
 }
 
 bool TrackDriver::playText(const std::string& yaml, const std::string& sourceName) {
-  DataError e;
+  FileError e;
   auto track = PointerTrack::parse(yaml, sourceName, &e);
   if (!track) {
-    log::error("{}", e.describe());
+    log::error("{}", e.str());
     return false;
   }
   engine_.system<InputSystem>().playTrack(std::move(*track));

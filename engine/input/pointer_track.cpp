@@ -10,22 +10,12 @@
 
 namespace rf {
 
-std::string DataError::describe() const {
-  std::string where = file.empty() ? std::string("<input>") : file;
-  if (line > 0) {
-    where += fmt::format(":{}", line);
-    if (column > 0) where += fmt::format(":{}", column);
-  }
-  if (field.empty()) return fmt::format("{}: {}", where, message);
-  return fmt::format("{}: {}: {}", where, field, message);
-}
-
 namespace detail {
 namespace {
 
 struct Ctx {
   std::string_view file;
-  DataError* error;
+  FileError* error;
 
   bool fail(const YAML::Node& at, std::string field, std::string message) const {
     if (error) {
@@ -57,7 +47,7 @@ bool readPoint(const Ctx& ctx, const YAML::Node& node, const std::string& field,
 }  // namespace
 
 std::optional<PointerTrack> parsePointerTrack(const YAML::Node& list, std::string_view fileName,
-                                              std::string_view fieldPrefix, DataError* error) {
+                                              std::string_view fieldPrefix, FileError* error) {
   Ctx ctx{fileName, error};
   const std::string prefix(fieldPrefix);
   if (!list.IsSequence()) {
@@ -162,7 +152,7 @@ std::optional<PointerTrack> parsePointerTrack(const YAML::Node& list, std::strin
 }  // namespace detail
 
 std::optional<PointerTrack> PointerTrack::parse(std::string_view yamlText, std::string_view fileName,
-                                                DataError* error) {
+                                                FileError* error) {
   YAML::Node root;
   try {
     root = YAML::Load(std::string(yamlText));
@@ -182,7 +172,7 @@ std::optional<PointerTrack> PointerTrack::parse(std::string_view yamlText, std::
       const YAML::Node solution = root["solution"];
       if (!solution.IsDefined()) {
         if (error) {
-          *error = DataError{std::string(fileName), root.Mark().line + 1, root.Mark().column + 1, "solution",
+          *error = FileError{std::string(fileName), root.Mark().line + 1, root.Mark().column + 1, "solution",
                              "expected a track list, or a map with a solution: list"};
         }
         return std::nullopt;
@@ -193,16 +183,16 @@ std::optional<PointerTrack> PointerTrack::parse(std::string_view yamlText, std::
     return detail::parsePointerTrack(root, fileName, "track", error);
   } catch (const YAML::Exception& e) {
     if (error) {
-      *error = DataError{std::string(fileName), e.mark.line + 1, e.mark.column + 1, "", e.msg};
+      *error = FileError{std::string(fileName), e.mark.line + 1, e.mark.column + 1, "", e.msg};
     }
     return std::nullopt;
   }
 }
 
-std::optional<PointerTrack> PointerTrack::loadFile(const std::string& path, DataError* error) {
+std::optional<PointerTrack> PointerTrack::loadFile(const std::string& path, FileError* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    if (error) *error = DataError{path, 0, 0, "", "cannot open file"};
+    if (error) *error = FileError{path, 0, 0, "", "cannot open file"};
     return std::nullopt;
   }
   std::ostringstream text;

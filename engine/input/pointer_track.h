@@ -16,19 +16,9 @@
 #include <glm/vec2.hpp>
 
 #include "engine/input/input_state.h"
+#include "engine/io/file_error.h"
 
 namespace rf {
-
-// Where and why a track (or any small data file) failed to parse.
-struct DataError {
-  std::string file;
-  int line = 0;    // 1-based; 0 when unknown
-  int column = 0;  // 1-based; 0 when unknown
-  std::string field;
-  std::string message;
-  // "file:line:column: field: message"
-  std::string describe() const;
-};
 
 struct PointerTrackEvent {
   enum class Kind : uint8_t { Down, Move, Up };
@@ -47,8 +37,8 @@ class PointerTrack {
   // Parses YAML text: a top-level list, or a map holding a `solution:` list (a scene
   // file). fileName is only used in messages. On failure returns nullopt and fills *error.
   static std::optional<PointerTrack> parse(std::string_view yamlText, std::string_view fileName,
-                                           DataError* error);
-  static std::optional<PointerTrack> loadFile(const std::string& path, DataError* error);
+                                           FileError* error);
+  static std::optional<PointerTrack> loadFile(const std::string& path, FileError* error);
 
   const std::vector<PointerTrackEvent>& events() const { return events_; }
   bool empty() const { return events_.empty(); }

@@ -436,6 +436,17 @@ void PhysicsWorld::Impl::applyDamping(BodyRec& b) {
   b.rb->setDamping(toBullet(b.drag), toBullet(b.angularDrag));
 }
 
+void PhysicsWorld::Impl::setDampingField(BodyId id, float BodyRec::*field, float value, const char* what) {
+  BodyRec* b = body(id);
+  if (!b) return;
+  if (!(finite(value) && value >= 0.0f)) {
+    log::warn("physics: body '{}': {} {} must be >= 0; ignored", b->name, what, value);
+    return;
+  }
+  b->*field = value;
+  applyDamping(*b);
+}
+
 void PhysicsWorld::Impl::applyCcd(BodyRec& b) {
   // Compound bodies are swept per child (CcdWorld); the threshold only marks them.
   const btCollisionShape* s = b.rb->getCollisionShape();
@@ -1170,28 +1181,14 @@ float PhysicsWorld::mass(BodyId id) const {
 }
 
 void PhysicsWorld::setDrag(BodyId id, float drag) {
-  BodyRec* b = impl_->body(id);
-  if (!b) return;
-  if (!(finite(drag) && drag >= 0.0f)) {
-    log::warn("physics: body '{}': drag {} must be >= 0; ignored", b->name, drag);
-    return;
-  }
-  b->drag = drag;
-  impl_->applyDamping(*b);
+  impl_->setDampingField(id, &BodyRec::drag, drag, "drag");
 }
 float PhysicsWorld::drag(BodyId id) const {
   const BodyRec* b = impl_->body(id);
   return b ? b->drag : 0.0f;
 }
 void PhysicsWorld::setAngularDrag(BodyId id, float drag) {
-  BodyRec* b = impl_->body(id);
-  if (!b) return;
-  if (!(finite(drag) && drag >= 0.0f)) {
-    log::warn("physics: body '{}': angular drag {} must be >= 0; ignored", b->name, drag);
-    return;
-  }
-  b->angularDrag = drag;
-  impl_->applyDamping(*b);
+  impl_->setDampingField(id, &BodyRec::angularDrag, drag, "angular drag");
 }
 float PhysicsWorld::angularDrag(BodyId id) const {
   const BodyRec* b = impl_->body(id);

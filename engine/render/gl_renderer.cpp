@@ -165,6 +165,19 @@ void setVec4Attrib(GLuint loc, size_t stride, size_t offset, GLuint divisor) {
   glVertexAttribDivisor(loc, divisor);
 }
 
+// Attributes 0..3 of the bound array buffer: position, normal, uv, colour.
+void setMeshVertexAttribs() {
+  auto attrib = [](GLuint loc, GLint n, size_t offset) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offset));
+  };
+  attrib(0, 3, offsetof(MeshVertex, position));
+  attrib(1, 3, offsetof(MeshVertex, normal));
+  attrib(2, 2, offsetof(MeshVertex, uv));
+  attrib(3, 4, offsetof(MeshVertex, color));
+}
+
 class GlRenderer final : public Renderer {
  public:
   GlRenderer(Window& window, const GlRendererSettings& settings) : window_(window), settings_(settings) {}
@@ -282,18 +295,7 @@ bool GlRenderer::init() {
   glGenVertexArrays(1, &worldVao_);
   glBindVertexArray(worldVao_);
   glBindBuffer(GL_ARRAY_BUFFER, worldBuf_.id);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
+  setMeshVertexAttribs();
   glBindVertexArray(0);
 
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -405,18 +407,7 @@ GpuMesh* GlRenderer::gpuMesh(const Mesh& mesh) {
     glGenBuffers(1, &g.ibo);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
+    setMeshVertexAttribs();
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuf_.id);
     for (int k = 0; k < 9; ++k) setVec4Attrib(4 + k, sizeof(Instance), k * 16, 1);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);

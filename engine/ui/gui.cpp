@@ -105,34 +105,10 @@ void Gui::label(const Rect& rect, std::string_view text, const GuiStyle& style) 
 
   const vec2 size(l->size);
   const float pad = static_cast<float>(st.outlinePx);
-  float x = 0, y = 0;
-  switch (anchorColumn(style.alignment)) {
-    case 0:
-      x = rect.x - pad;
-      break;
-    case 1:
-      x = rect.center().x - size.x * 0.5f;
-      break;
-    default:
-      x = rect.x + rect.width - size.x + pad;
-      break;
-  }
-  switch (anchorRow(style.alignment)) {
-    case 0:
-      y = rect.y + rect.height - size.y + pad;
-      break;
-    case 1:
-      y = rect.center().y - size.y * 0.5f;
-      break;
-    default:
-      y = rect.y - pad;
-      break;
-  }
-  x = std::floor(x + 0.5f);
-  y = std::floor(y + 0.5f);
+  const Rect block = anchoredBlock(rect, size, pad, style.alignment);
   OverlayQuad q;
-  q.min = {x, y};
-  q.max = {x + size.x, y + size.y};
+  q.min = block.min();
+  q.max = block.max();
   q.texture = l->texture;
   drawOverlayQuad(q);
 }

@@ -81,36 +81,11 @@ void Text::draw(const UiDrawArgs& args) {
   const vec2 size(textureSize_);
   const float pad = static_cast<float>(st.outlinePx);
   const Rect& rc = args.rect;
-  float x = 0, y = 0;
-  switch (anchorColumn(alignment)) {
-    case 0:
-      x = rc.x - pad;
-      break;
-    case 1:
-      x = rc.center().x - size.x * 0.5f;
-      break;
-    default:
-      x = rc.x + rc.width - size.x + pad;
-      break;
-  }
-  switch (anchorRow(alignment)) {
-    case 0:
-      y = rc.y + rc.height - size.y + pad;
-      break;
-    case 1:
-      y = rc.center().y - size.y * 0.5f;
-      break;
-    default:
-      y = rc.y - pad;
-      break;
-  }
-  // Whole pixels keep the glyphs crisp.
-  x = std::floor(x + 0.5f);
-  y = std::floor(y + 0.5f);
+  const Rect block = anchoredBlock(rc, size, pad, alignment);
 
   OverlayQuad q;
-  q.min = {x, y};
-  q.max = {x + size.x, y + size.y};
+  q.min = block.min();
+  q.max = block.max();
   q.color = Color(glm::vec3(args.tint), a);
   q.texture = texture_;
   drawOverlayQuad(q);

@@ -37,4 +37,8 @@ enum class TextAnchor : int {
 inline int anchorColumn(TextAnchor a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre, 2 right
 inline int anchorRow(TextAnchor a) { return static_cast<int>(a) / 3; }     // 0 top, 1 middle, 2 bottom
 
+// Where a block of `size` sits when anchored inside `rect`, snapped to whole pixels;
+// `pad` (an outline's width) lets the block overhang the rect's edges by that much.
+Rect anchoredBlock(const Rect& rect, vec2 size, float pad, TextAnchor anchor);
+
 }  // namespace rf

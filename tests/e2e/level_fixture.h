@@ -97,7 +97,8 @@ class LevelRun {
     for (const char* tag : {"rightWall", "topWall"}) {
       rf::GameObject* w = rf::GameObject::findWithTag(tag);
       ASSERT_TRUE(w) << tag;
-      (tag[0] == 'r' ? wallX : topY) = tag[0] == 'r' ? w->transform().position().x : w->transform().position().y;
+      (tag[0] == 'r' ? wallX : topY) =
+          tag[0] == 'r' ? w->transform().position().x : w->transform().position().y;
     }
   }
 
@@ -106,9 +107,9 @@ class LevelRun {
     const auto& meta = engine.scenes().activeScene()->metadata();
     auto it = meta.find("solution");
     ASSERT_TRUE(!trackYaml.empty() || it != meta.end()) << level << " has no solution";
-    rf::DataError e;
+    rf::FileError e;
     auto track = rf::PointerTrack::parse(trackYaml.empty() ? it->second : trackYaml, level, &e);
-    ASSERT_TRUE(track) << e.describe();
+    ASSERT_TRUE(track) << e.str();
     engine.system<rf::InputSystem>().playTrack(std::move(*track));
   }
 

@@ -15,11 +15,11 @@ TEST(InputSystem, TrackRunsOnTheEngineClock) {
   Engine engine;
   Screen::setSize(540, 960);
   auto& input = engine.system<InputSystem>();
-  DataError err;
+  FileError err;
   auto track = PointerTrack::parse(
       "- { t: 0.5, down: [0.5, 0.25] }\n- { t: 0.6, move: [0.25, 0.5] }\n- { t: 1.0, up: true }\n", "t.yaml",
       &err);
-  ASSERT_TRUE(track) << err.describe();
+  ASSERT_TRUE(track) << err.str();
   engine.runFrames(10);  // the track's clock starts when it is played, not at start-up
   input.playTrack(*track);
 

@@ -12,21 +12,21 @@ struct BadTrack {
   const char* name;
   const char* yaml;
   int line;
-  const char* field;  // expected DataError::field
+  const char* field;  // expected FileError::field
 };
 
 class PointerTrackErrors : public ::testing::TestWithParam<BadTrack> {};
 
 TEST_P(PointerTrackErrors, NameFileLineAndField) {
   const BadTrack& c = GetParam();
-  DataError err;
+  FileError err;
   auto track = PointerTrack::parse(c.yaml, "input.yaml", &err);
   ASSERT_FALSE(track.has_value());
   EXPECT_EQ(err.file, "input.yaml");
-  EXPECT_EQ(err.line, c.line) << err.describe();
-  EXPECT_EQ(err.field, c.field) << err.describe();
+  EXPECT_EQ(err.line, c.line) << err.str();
+  EXPECT_EQ(err.field, c.field) << err.str();
   EXPECT_FALSE(err.message.empty());
-  const std::string text = err.describe();
+  const std::string text = err.str();
   EXPECT_NE(text.find("input.yaml:" + std::to_string(c.line) + ":"), std::string::npos) << text;
   if (*c.field) EXPECT_NE(text.find(c.field), std::string::npos) << text;
 }
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PointerTrackErrors, ::testing::ValuesIn(kBadTrac
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PointerTrack, ParsesSceneSolutionAndComments) {
-  DataError err;
+  FileError err;
   auto track = PointerTrack::parse(
       "scene: level001\n"
       "solution:                       # the winning track\n"
@@ -68,7 +68,7 @@ TEST(PointerTrack, ParsesSceneSolutionAndComments) {
       "  - { t: 1.5, down: [0, 1] }\n"
       "  - { t: 1.5, up: [1, 0] }\n",
       "level001.yaml", &err);
-  ASSERT_TRUE(track.has_value()) << err.describe();
+  ASSERT_TRUE(track.has_value()) << err.str();
   ASSERT_EQ(track->events().size(), 5u);
   const auto& e = track->events();
   EXPECT_EQ(e[0].kind, PointerTrackEvent::Kind::Down);
@@ -87,7 +87,7 @@ TEST(PointerTrack, LoadFileNamesPathAndMissingFile) {
     std::ofstream out(path);
     out << "- { t: 0.5, down: [0.5, 0.5] }\n- { t: 0.6, move: [2, 0.5] }\n";
   }
-  DataError err;
+  FileError err;
   EXPECT_FALSE(PointerTrack::loadFile(path, &err).has_value());
   EXPECT_EQ(err.file, path);
   EXPECT_EQ(err.line, 2);
@@ -100,13 +100,13 @@ TEST(PointerTrack, LoadFileNamesPathAndMissingFile) {
 
 // Steps a player on a 60 Hz clock and records what the state shows each frame.
 TEST(PointerTrackPlayer, DrivesPrimaryPointerFrameByFrame) {
-  DataError err;
+  FileError err;
   auto track = PointerTrack::parse(
       "- { t: 0.5, down: [0.50, 0.45] }\n"
       "- { t: 0.8, move: [0.85, 0.60] }\n"
       "- { t: 1.1, up: true }\n",
       "t.yaml", &err);
-  ASSERT_TRUE(track) << err.describe();
+  ASSERT_TRUE(track) << err.str();
 
   InputState state;
   state.setScreenSize(540, 960);

@@ -13,6 +13,6 @@ namespace rf::detail {
 
 // list: the sequence node. fieldPrefix names it in messages ("solution", "track").
 std::optional<PointerTrack> parsePointerTrack(const YAML::Node& list, std::string_view fileName,
-                                              std::string_view fieldPrefix, DataError* error);
+                                              std::string_view fieldPrefix, FileError* error);
 
 }  // namespace rf::detail

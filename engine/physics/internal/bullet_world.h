@@ -162,6 +162,8 @@ struct PhysicsWorld::Impl {
   void readdBody(physics_detail::BodyRec& b);
   void applyMassProps(physics_detail::BodyRec& b);
   void applyDamping(physics_detail::BodyRec& b);
+  // Sets drag or angular drag (warns and keeps the old value when not finite or < 0).
+  void setDampingField(BodyId id, float physics_detail::BodyRec::*field, float value, const char* what);
   void applyCcd(physics_detail::BodyRec& b);
   void updateJointFrames(physics_detail::JointRec& j);
   void applyJointLimits(physics_detail::JointRec& j);
