@@ -34,6 +34,24 @@ Pose normalized(Pose p) {
   return p;
 }
 
+// A fresh record in a reused or new slot; the generation survives so stale handles stay stale.
+template <class Rec>
+uint32_t claimSlot(std::vector<Rec>& recs, std::vector<uint32_t>& freeSlots) {
+  uint32_t slot;
+  if (!freeSlots.empty()) {
+    slot = freeSlots.back();
+    freeSlots.pop_back();
+  } else {
+    slot = uint32_t(recs.size());
+    recs.emplace_back();
+  }
+  const uint32_t gen = recs[slot].generation;
+  recs[slot] = Rec{};
+  recs[slot].generation = gen;
+  recs[slot].alive = true;
+  return slot;
+}
+
 uint64_t pairKey(uint32_t a, uint32_t b) {
   if (a > b) std::swap(a, b);
   return (uint64_t(a) << 32) | b;
@@ -1051,19 +1069,8 @@ BodyId PhysicsWorld::createBody(const BodyDesc& d, std::string_view name) {
     log::warn("physics: body '{}': angular drag {} must be >= 0; using 0.05", name, desc.angularDrag);
     desc.angularDrag = 0.05f;
   }
-  uint32_t slot;
-  if (!w.freeBodies.empty()) {
-    slot = w.freeBodies.back();
-    w.freeBodies.pop_back();
-  } else {
-    slot = uint32_t(w.bodies.size());
-    w.bodies.emplace_back();
-  }
+  const uint32_t slot = claimSlot(w.bodies, w.freeBodies);
   BodyRec& b = w.bodies[slot];
-  uint32_t gen = b.generation;
-  b = BodyRec{};
-  b.generation = gen;
-  b.alive = true;
   b.name = std::string(name);
   b.mass = desc.mass;
   b.drag = desc.drag;
@@ -1506,19 +1513,8 @@ ColliderId PhysicsWorld::createCollider(const ColliderDesc& d, std::string_view 
     log::warn("physics: collider '{}': material values must be >= 0; using defaults", name);
     desc.material = PhysicsMaterial{};
   }
-  uint32_t slot;
-  if (!w.freeColliders.empty()) {
-    slot = w.freeColliders.back();
-    w.freeColliders.pop_back();
-  } else {
-    slot = uint32_t(w.colliders.size());
-    w.colliders.emplace_back();
-  }
+  const uint32_t slot = claimSlot(w.colliders, w.freeColliders);
   ColliderRec& c = w.colliders[slot];
-  uint32_t gen = c.generation;
-  c = ColliderRec{};
-  c.generation = gen;
-  c.alive = true;
   c.name = std::string(name);
   c.desc = desc.shape;
   c.shape = makeShape(c.desc, c.hullPoints, name);
@@ -1836,21 +1832,8 @@ JointId PhysicsWorld::createJoint(const JointDesc& d) {
   glm::vec3 z = glm::cross(x, y);
   btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
 
-  uint32_t slot;
-  if (!w.freeJoints.empty()) {
-    slot = w.freeJoints.back();
-    w.freeJoints.pop_back();
-  } else {
-    slot = uint32_t(w.joints.size());
-    w.joints.emplace_back();
-  }
-  // Re-fetch: joints never moves bodies, but keep the pointers honest.
-  a = &w.bodies[d.body.index];
+  const uint32_t slot = claimSlot(w.joints, w.freeJoints);
   JointRec& j = w.joints[slot];
-  uint32_t gen = j.generation;
-  j = JointRec{};
-  j.generation = gen;
-  j.alive = true;
   j.body = d.body.index;
   j.connected = bb ? d.connected.index : kNone;
   j.limits = d.limits;
