@@ -1,16 +1,21 @@
 // ragfling-tool: the designer's commands.
-//   ragfling-tool validate FILE...   check scene, prefab and scene-list files
+//   ragfling-tool validate PATH...   check scene, prefab, scene-list and animator files
+//                                    (a folder: every .yaml below it)
 //   ragfling-tool populate-rig FILE / copy-pose FILE   authoring operations (tools/authoring.h)
 //   ragfling-tool render SCENE --out PNG               offscreen preview (tools/render_command.h)
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/anim/anim_assets.h"
 #include "engine/app/engine_setup.h"
 #include "engine/core/log.h"
 #include "engine/io/paths.h"
@@ -38,21 +43,67 @@ fs::path assetRootFor(const fs::path& file, const std::string& flag) {
   return {};
 }
 
-int validate(const std::vector<std::string>& files, const std::string& assets) {
+// Folders stand for every .yaml file below them, in name order.
+std::vector<fs::path> expandPaths(const std::vector<std::string>& args) {
+  std::vector<fs::path> out;
+  for (const std::string& a : args) {
+    std::error_code ec;
+    if (!fs::is_directory(a, ec)) {
+      out.emplace_back(a);
+      continue;
+    }
+    std::vector<fs::path> found;
+    for (auto it = fs::recursive_directory_iterator(a, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+      if (it->is_regular_file() && it->path().extension() == ".yaml") found.push_back(it->path());
+    std::sort(found.begin(), found.end());
+    out.insert(out.end(), found.begin(), found.end());
+  }
+  return out;
+}
+
+// Animator controllers and clips have a loader of their own; everything else is a scene,
+// prefab or scene list.
+std::vector<rf::FileError> validateOne(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  if (in) text << in.rdbuf();
+  const std::string yaml = text.str();
+  const auto startsWith = [&](std::string_view key) {
+    std::istringstream lines(yaml);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.empty() || line[0] == '#' || line[0] == '\r') continue;
+      return line.rfind(key, 0) == 0;
+    }
+    return false;
+  };
+  std::vector<rf::FileError> errors;
+  if (in && startsWith("controller:"))
+    rf::parseAnimatorController(yaml, file.string(), errors);
+  else if (in && startsWith("clip:"))
+    rf::parseAnimationClip(yaml, file.string(), errors);
+  else
+    errors = rf::validateFile(file);
+  return errors;
+}
+
+int validate(const std::vector<std::string>& args, const std::string& assets) {
   if (!assets.empty() && !fs::is_directory(assets)) {
     std::cerr << "--assets: no such folder: " << assets << "\n";
     return 2;
   }
+  const std::vector<fs::path> files = expandPaths(args);
   int bad = 0;
-  for (const std::string& f : files) {
+  for (const fs::path& f : files) {
     rf::setAssetRoot(assetRootFor(f, assets));
-    const auto errors = rf::validateFile(f);
+    rf::clearAnimAssetCache();
+    const auto errors = validateOne(f);
     for (const auto& e : errors) std::cerr << e.str() << "\n";
     if (!errors.empty()) ++bad;
   }
   std::cout << "checked " << files.size() << " file" << (files.size() == 1 ? "" : "s") << ": "
             << (bad ? std::to_string(bad) + " with errors" : std::string("all good")) << std::endl;
-  return bad ? 1 : 0;
+  return bad || files.empty() ? 1 : 0;
 }
 
 }  // namespace
@@ -66,9 +117,10 @@ int main(int argc, char** argv) {
   std::string logLevel = "warn";
   app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off");
   auto* cmdValidate = app.add_subcommand(
-      "validate", "Check scene, prefab and scene-list files; prints file:line:column messages and exits "
-                  "non-zero when any file has an error");
-  cmdValidate->add_option("files", files, "files to check")->required();
+      "validate",
+      "Check scene, prefab, scene-list and animator files; prints file:line:column messages "
+      "and exits non-zero when any file has an error");
+  cmdValidate->add_option("files", files, "files or folders to check")->required();
   cmdValidate->add_option("--assets", assets,
                           "asset root for prefab and asset names (default: the 'assets' folder holding "
                           "the file, else RAGFLING_ASSETS, else the source tree's)");

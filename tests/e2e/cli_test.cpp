@@ -50,6 +50,25 @@ TEST(Cli, SceneFileWithATypoStopsTheGameAndFailsValidation) {
   EXPECT_NE(tool.out.find("splash.yaml:5"), std::string::npos) << tool.out;
 }
 
+TEST(Cli, ToolValidatesWholeFolders) {
+  auto shipped = e2e::run("ragfling-tool", std::string("validate '") + RAGFLING_SOURCE_DIR + "/assets'");
+  EXPECT_EQ(shipped.exitCode, 0) << shipped.out;
+  EXPECT_NE(shipped.out.find("all good"), std::string::npos) << shipped.out;
+
+  e2e::TempDir assets;
+  write(assets.path / "scenes/scenes.yaml", "scenes:\n  - splash\n");
+  write(assets.path / "scenes/splash.yaml", "scene: splash\nobjects: []\n");
+  write(assets.path / "animators/door.yaml",
+        "# a door\n"
+        "controller: door\n"
+        "states:\n"
+        "  - { name: shut, clip: nowhere }\n");
+  auto bad = e2e::run("ragfling-tool", "validate '" + assets.path.string() + "'");
+  EXPECT_NE(bad.exitCode, 0);
+  EXPECT_NE(bad.out.find("checked 3 files: 1 with errors"), std::string::npos) << bad.out;
+  EXPECT_NE(bad.out.find("door.yaml:4"), std::string::npos) << bad.out;
+}
+
 }  // namespace
 
 namespace {
