@@ -47,7 +47,7 @@ bool Autoplay::frame(double now) {
 }
 
 int Autoplay::finish() {
-  hooks_.print(fmt::format("autoplay: {} of {} levels passed", won_, played_));
+  hooks_.print(fmt::format("won {} of {} levels", won_, played_));
   return won_ == played_ && played_ > 0 ? 0 : 1;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Autoplay: plays each level by the pointer track stored in its scene ("solution"),
 // prints one line per level ("level007 won 3.42 s" / "level007 not won") and a last
-// line "autoplay: K of N levels passed".
+// line "won K of N levels".
 #include <functional>
 #include <string>
 

@@ -30,7 +30,7 @@ TEST(Autoplay, FiveLevelsAreWonInTurnAndTheProgressIsStored) {
   ASSERT_EQ(lines.size(), 5u) << r.out;
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(lines[size_t(i)].rfind("level00" + std::to_string(i + 1) + " won ", 0), 0u) << lines[size_t(i)];
-  EXPECT_NE(r.out.find("autoplay: 5 of 5 levels passed"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("won 5 of 5 levels"), std::string::npos) << r.out;
 
   rf::PrefsStore prefs(data.path / rf::PrefsStore::kFileName);
   EXPECT_EQ(prefs.get("CurrentLevel", -1), 5);
