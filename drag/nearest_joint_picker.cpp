@@ -3,6 +3,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/physics.h"
+#include "engine/render/debug_draw.h"
 #include "hazards/props_woken.h"
 #include "ragdoll/break_ragdoll_makeredd_zo.h"
 #include "ragdoll/ragdoll_ref.h"
@@ -20,6 +21,10 @@ void enable(rf::Behaviour* b) {
 }
 
 }  // namespace
+
+void NearestJointPicker::update() {
+  if (rf::debug::enabled()) rf::debug::drawWireSphere(startpo, searchRadius, rf::Color(1, 0, 0, 1));
+}
 
 void NearestJointPicker::nearest(rf::vec3 startpos) {
   startpo = startpos;

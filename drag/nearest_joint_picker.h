@@ -14,7 +14,8 @@
 // RagdollRef on it or above (0 without one). With nothing pickable, closestCollider is
 // empty, closestDistance +infinity, and closestBody / choosenRagdoll keep their values.
 //
-// Called once per touch start by the drag controller; never per frame.
+// Called once per touch start by the drag controller; never per frame. With debug
+// drawing on, the last query's sphere is drawn in red.
 #include <vector>
 
 #include "engine/core/component.h"
@@ -33,6 +34,7 @@ class NearestJointPicker : public rf::Behaviour {
   rf::vec3 startpo{0.0f};     // centre of the last query
 
   void nearest(rf::vec3 startpos);
+  void update() override;
 
   static void reflect(rf::TypeBuilder<NearestJointPicker>& t);
 

@@ -26,6 +26,7 @@ void AppController_Zo::ButtonsOff(const std::vector<rf::GameObject*>& objects, b
     if (o) o->setActive(v);
 }
 
+// The engine has one physics world, so the interface's colliders are ordinary ones.
 void AppController_Zo::CollidersOff(const std::vector<rf::GameObject*>& objects, bool v) {
   for (rf::GameObject* o : objects)
     if (o)

@@ -1,17 +1,19 @@
 #include "game/desktop_keys.h"
 
 #include "engine/input/input.h"
+#include "engine/render/debug_draw.h"
 #include "game/game_manager.h"
 
 void DesktopKeys::update() {
+  if (rf::Input::getKeyDown(rf::Key::F3)) rf::debug::setEnabled(!rf::debug::enabled());
   GameManager* gm = GameManager::instance.get();
   if (!gm) return;
+  if (gm->isWin) return;
   if (rf::Input::getKeyDown(rf::Key::Escape) && gm->settingsWindow) {
     const bool open = !gm->settingsWindow->activeSelf();
     gm->settingsWindow->setActive(open);
     open ? gm->settingsOn() : gm->settingsOff();
   }
-  if (gm->isWin) return;
   if (rf::Input::getKeyDown(rf::Key::R))
     gm->reloadLevel();
   else if (nextLevelKey && rf::Input::getKeyDown(rf::Key::N))

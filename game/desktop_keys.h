@@ -3,8 +3,10 @@
 //   R    reload the level
 //   N    next level at once (debug builds)
 //   Esc  open / close the settings window
-// R and N wait while a win is being played out, so they cannot cut the win sequence
-// short or leave its completion panel over the next level.
+//   F3   debug drawing on / off
+// R, N and Esc wait while a win is being played out, so they cannot cut the win
+// sequence short, leave its completion panel over the next level or bring back the
+// buttons and hints the win hid.
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 

@@ -56,6 +56,9 @@ void GameManager::awake() {
 void GameManager::start() {
   // A duplicate that is being destroyed must not load anything.
   if (instance.get() != this) return;
+  if (levelss.size() != static_cast<size_t>(kLevelCount))
+    rf::log::warn("GameManager: the level order table 'levelss' has {} entries, not {}", levelss.size(),
+                  kLevelCount);
   loadLevelScene(currentLevel());
   setLevelLabel();
   hideFingerAndSettings();

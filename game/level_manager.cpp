@@ -49,11 +49,9 @@ void LevelManager::BreakObjects() {
     if (!o) continue;
     auto* exploder = o->getComponent<rf::MeshExploder>();
     if (!exploder) continue;
-    // The pieces belong to the exploder, so the object goes once they have faded
-    // rather than at once, which would take the shatter with it.
-    exploder->destroyWhenDone = true;
+    // The pieces belong to the render system and fly on after the object is gone.
     exploder->explode();
-    if (!exploder->exploding()) rf::destroy(o.get());  // nothing visible to shatter
+    rf::destroy(o.get());
   }
 }
 

@@ -30,6 +30,7 @@ bool haveDisplay() {
 struct Screenshots {
   std::filesystem::path dir;
   int count = 0;
+  int failed = 0;
   long shootAtFrame = -1;
   std::string label;
 
@@ -41,7 +42,10 @@ struct Screenshots {
     if (dir.empty() || shootAtFrame < 0 || now < shootAtFrame) return;
     shootAtFrame = -1;
     auto path = dir / fmt::format("{:03d}-{}.png", ++count, label);
-    if (saveScreenshot(path.string())) log::info("screenshot: {}", path.string());
+    if (saveScreenshot(path.string()))
+      log::info("screenshot: {}", path.string());
+    else
+      ++failed;
   }
 };
 
@@ -88,6 +92,11 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
       return 1;
     }
   }
+  if (!renderer && !opt.screenshotDir.empty()) {
+    std::cerr << "--screenshot-dir: no offscreen OpenGL 3.3 renderer for a " << opt.width << "x" << opt.height
+              << " window here, so no pictures can be taken" << std::endl;
+    return 2;
+  }
   if (!renderer) renderer = makeNullRenderer({opt.width, opt.height});
   Renderer::setCurrent(renderer.get());
   glm::ivec2 fb = renderer->framebufferSize();
@@ -116,6 +125,12 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
     if (!opt.screenshotDir.empty()) {
       std::error_code ec;
       std::filesystem::create_directories(opt.screenshotDir, ec);
+      if (!std::filesystem::is_directory(opt.screenshotDir)) {
+        std::cerr << "--screenshot-dir: cannot create the folder " << opt.screenshotDir
+                  << (ec ? ": " + ec.message() : std::string()) << std::endl;
+        Renderer::setCurrent(nullptr);
+        return 2;
+      }
       shots.dir = opt.screenshotDir;
     }
 
@@ -161,6 +176,7 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
     }
 
     bool wonShot = false;
+    int screenSleep = Screen::sleepTimeout();
     while (!Application::quitRequested()) {
       auto frameStart = std::chrono::steady_clock::now();
       engine.frame();
@@ -180,12 +196,25 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
       if (autoplay && autoplay->frame(now)) break;
       if (opt.frames >= 0 && frame >= opt.frames) break;
       if (opt.seconds >= 0 && now + 1e-6 >= opt.seconds) break;
-      if (!opt.headless && Application::targetFrameRate() > 0 && !window) {
-        auto budget = std::chrono::duration<double>(1.0 / Application::targetFrameRate());
-        std::this_thread::sleep_until(frameStart + budget);
+      if (window) {
+        // With vsync the display paces the frames (a target rate is then only a cap the
+        // display already meets or beats); without it the target rate does.
+        if (Application::targetFrameRate() > 0 && SDL_GL_GetSwapInterval() == 0) {
+          auto budget = std::chrono::duration<double>(1.0 / Application::targetFrameRate());
+          std::this_thread::sleep_until(frameStart + budget);
+        }
+        if (const int sleep = Screen::sleepTimeout(); sleep != screenSleep) {
+          screenSleep = sleep;
+          sleep == Screen::kNeverSleep ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+        }
       }
     }
     if (autoplay && exitCode == 0) exitCode = autoplay->finish();
+    if (shots.failed > 0) {
+      std::cerr << "--screenshot-dir: " << shots.failed << " picture(s) could not be written to "
+                << opt.screenshotDir << std::endl;
+      if (exitCode == 0) exitCode = 1;
+    }
     if (Application::quitRequested() && exitCode == 0) exitCode = Application::exitCode();
   }
   Renderer::setCurrent(nullptr);

@@ -42,33 +42,38 @@ int SceneManager::buildIndexOf(std::string_view name) const {
   return -1;
 }
 
-void SceneManager::loadScene(std::string_view name) {
-  pending_ = Pending{std::string(name), 0, std::make_shared<AsyncOperation>()};
-}
+void SceneManager::loadScene(std::string_view name) { setPending(name, 0); }
 
 void SceneManager::loadScene(int index) {
-  if (index < 0 || index >= static_cast<int>(names_.size())) {
-    log::error("scene load refused: build index {} is not in the scene list (0..{})", index,
-               static_cast<int>(names_.size()) - 1);
-    return;
-  }
-  loadScene(names_[static_cast<size_t>(index)]);
+  if (validIndex(index)) loadScene(names_[static_cast<size_t>(index)]);
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(std::string_view name) {
-  auto op = std::make_shared<AsyncOperation>();
-  pending_ = Pending{std::string(name), 1, op};
-  return op;
+  return setPending(name, 1);
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int index) {
-  if (index < 0 || index >= static_cast<int>(names_.size())) {
-    log::error("scene load refused: build index {} is not in the scene list", index);
-    auto op = std::make_shared<AsyncOperation>();
-    op->isDone = op->failed = true;
-    return op;
-  }
-  return loadSceneAsync(names_[static_cast<size_t>(index)]);
+  if (validIndex(index)) return loadSceneAsync(names_[static_cast<size_t>(index)]);
+  auto op = std::make_shared<AsyncOperation>();
+  op->isDone = op->failed = true;
+  return op;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::setPending(std::string_view name, int frames) {
+  // A later request wins; the one it replaces ends as failed so nobody waits on it.
+  if (pending_) pending_->op->isDone = pending_->op->failed = true;
+  auto op = std::make_shared<AsyncOperation>();
+  pending_ = Pending{std::string(name), frames, op};
+  return op;
+}
+
+bool SceneManager::validIndex(int index) {
+  if (index >= 0 && index < static_cast<int>(names_.size())) return true;
+  lastError_ = fmt::format("build index {} is not in the scene list (0..{})", index,
+                           static_cast<int>(names_.size()) - 1);
+  log::error("scene load refused: {}", lastError_);
+  if (onLoadFailed) onLoadFailed(fmt::format("#{}", index), lastError_);
+  return false;
 }
 
 std::vector<Scene*> SceneManager::loadedScenes() const {

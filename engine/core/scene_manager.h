@@ -81,6 +81,8 @@ class SceneManager {
   };
   bool build(const std::string& name);
   void unloadAll();
+  std::shared_ptr<AsyncOperation> setPending(std::string_view name, int frames);
+  bool validIndex(int index);  // reports a bad one like a failed load
 
   std::vector<std::string> names_;
   std::vector<std::pair<std::string, SceneBuilder>> builders_;

@@ -36,7 +36,9 @@ class Time {
   static long frameCount();
 };
 
-// Application-level settings the game sets; the windowed runner honours them.
+// Application-level settings the game sets; the windowed runner honours them (the
+// target rate when the display does not pace frames itself, i.e. without vsync; screen
+// sleep by keeping the screen saver off for kNeverSleep).
 class Application {
  public:
   static int targetFrameRate();  // -1 = platform default (vsync)

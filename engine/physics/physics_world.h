@@ -15,10 +15,10 @@
 // readable until the start of the next step. Destroying or disabling a collider
 // ends its pairs at once: their End events are appended to the current lists.
 //
-// Continuous collision: bodies flagged `continuous` with a single convex
-// collider are swept each step (sphere of 0.6 x the shape's smallest half size,
-// once they move more than half of it), so fast small bodies do not pass
-// through thin walls. Bodies made of several colliders rely on the speed cap.
+// Continuous collision: bodies flagged `continuous` are swept each step (a
+// sphere of 0.6 x the shape's smallest half size, once they move more than half
+// of it; a body of several colliders sweeps each of its parts), so fast small
+// bodies do not pass through thin walls.
 //
 // Not thread-safe; everything runs on the main thread. No call may be made
 // from inside step() (nothing calls out of it).

@@ -183,7 +183,7 @@ vec3 Rigidbody::centerOfMass() const {
   return w ? w->centerOfMass(id_) : vec3(0.0f);
 }
 void Rigidbody::setCenterOfMass(const vec3& local) {
-  if (PhysicsWorld* w = world()) w->setCenterOfMass(id_, local * glm::abs(transform().lossyScale()));
+  if (PhysicsWorld* w = world()) w->setCenterOfMass(id_, local);
 }
 void Rigidbody::resetCenterOfMass() {
   if (PhysicsWorld* w = world()) w->resetCenterOfMass(id_);

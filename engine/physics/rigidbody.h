@@ -53,7 +53,8 @@ class Rigidbody : public Component {
   void setAngularVelocity(const vec3& w);
   vec3 getPointVelocity(const vec3& worldPoint) const;
 
-  // Local centre of mass (relative to the object's pivot); follows the
+  // Centre of mass relative to the object's pivot, along the object's axes in world
+  // units (its scale already applied), the same for get and set; follows the
   // colliders unless set.
   vec3 centerOfMass() const;
   void setCenterOfMass(const vec3& local);

@@ -15,6 +15,12 @@ std::vector<DebugLine>& debugLines() {
 }  // namespace detail
 
 namespace debug {
+namespace {
+bool gEnabled = false;
+}  // namespace
+
+bool enabled() { return gEnabled; }
+void setEnabled(bool on) { gEnabled = on; }
 
 void drawLine(const vec3& a, const vec3& b, const Color& color, float seconds) {
   detail::debugLines().push_back({a, b, color, seconds > 0 ? seconds : 0, seconds <= 0});

@@ -15,4 +15,8 @@ void drawWireSphere(const vec3& centre, float radius, const Color& color = Color
                     float seconds = 0);
 void clear();
 
+// Whether behaviours draw their debug shapes (off by default; F3 in the window toggles it).
+bool enabled();
+void setEnabled(bool on);
+
 }  // namespace rf::debug

@@ -91,6 +91,27 @@ TEST_F(ObjectsTest, AsyncLoadCompletesOnALaterFrame) {
   EXPECT_EQ(engine.scenes().activeScene()->name(), "next");
 }
 
+TEST_F(ObjectsTest, AReplacedOrBadLoadEndsAsFailedAndIsReported) {
+  engine.scenes().addScene("one", [](rf::Scene& s, std::string&) { return s.createObject("1"), true; });
+  engine.scenes().addScene("two", [](rf::Scene& s, std::string&) { return s.createObject("2"), true; });
+  std::vector<std::string> failed;
+  engine.scenes().onLoadFailed = [&](const std::string& what, const std::string&) { failed.push_back(what); };
+  auto first = engine.scenes().loadSceneAsync("one");
+  auto second = engine.scenes().loadSceneAsync("two");
+  EXPECT_TRUE(first->isDone && first->failed) << "nobody waits for ever on a replaced load";
+  engine.frame();
+  engine.frame();
+  EXPECT_TRUE(second->isDone && !second->failed);
+  EXPECT_EQ(engine.scenes().activeScene()->name(), "two");
+
+  engine.scenes().loadScene(99);
+  auto bad = engine.scenes().loadSceneAsync(-1);
+  EXPECT_TRUE(bad->isDone && bad->failed);
+  EXPECT_EQ(failed, (std::vector<std::string>{"#99", "#-1"}));
+  EXPECT_NE(engine.scenes().lastError().find("build index -1"), std::string::npos);
+  EXPECT_EQ(engine.scenes().activeScene()->name(), "two");
+}
+
 TEST_F(ObjectsTest, TemplateCopyRemapsInternalReferences) {
   auto* root = rf::GameObject::create("figure");
   auto* arm = rf::GameObject::create("arm", &root->transform());

@@ -2,9 +2,13 @@
 // names, and the props the same query wakes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "drag/nearest_joint_picker.h"
 #include "drag_fixture.h"
 #include "engine/anim/animator.h"
+#include "engine/render/debug_draw.h"
+#include "engine/render/render_system.h"
 #include "hazards/props_woken.h"
 #include "ragdoll/break_ragdoll_makeredd_zo.h"
 #include "ragdoll/ragdoll_ref.h"
@@ -166,3 +170,24 @@ TEST_F(PickerTest, PropsMissingWhatTheWakeTouchesAreSkipped) {
 }
 
 }  // namespace
+
+TEST_F(PickerTest, DebugDrawingShowsTheLastQuerySphereInRed) {
+  auto& rs = engine.system<rf::RenderSystem>();
+  picker->nearest(vec3(1, 2, 3));
+  picker->update();
+  rs.gather();
+  EXPECT_TRUE(rs.frame().lines.empty()) << "off by default";
+
+  rf::debug::setEnabled(true);
+  picker->update();
+  rs.gather();
+  rf::debug::setEnabled(false);
+  ASSERT_FALSE(rs.frame().lines.empty());
+  float furthest = 0;
+  for (const auto& l : rs.frame().lines) {
+    EXPECT_EQ(l.colorA, glm::vec4(1, 0, 0, 1));
+    furthest = std::max(furthest, glm::distance(l.a, vec3(1, 2, 3)));
+  }
+  EXPECT_NEAR(furthest, picker->searchRadius, 1e-3f);
+  rf::debug::clear();
+}

@@ -20,6 +20,26 @@ TEST(Cli, HeadlessRunLogsTheSceneLoadsAndExitsCleanly) {
   EXPECT_TRUE(std::filesystem::exists(data.path / "prefs.sqlite"));
 }
 
+TEST(Cli, HeadlessScreenshotsAreWrittenOrTheRunFails) {
+  e2e::TempDir data, out;
+  auto r = e2e::run("ragfling", "--headless --seconds 2 --screenshot-dir '" + (out.path / "shots").string() +
+                                    "' --data-dir '" + data.path.string() + "'");
+  if (r.exitCode == 2 && r.out.find("no offscreen OpenGL") != std::string::npos)
+    GTEST_SKIP() << "no offscreen GL on this machine";
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  int pngs = 0;
+  for (const auto& f : std::filesystem::directory_iterator(out.path / "shots"))
+    if (f.path().extension() == ".png" && f.file_size() > 1000) ++pngs;
+  EXPECT_GE(pngs, 2) << "the splash and the first level";
+
+  write(out.path / "file", "not a folder");
+  auto bad =
+      e2e::run("ragfling", "--headless --seconds 1 --screenshot-dir '" + (out.path / "file/shots").string() +
+                               "' --data-dir '" + data.path.string() + "'");
+  EXPECT_EQ(bad.exitCode, 2) << bad.out;
+  EXPECT_NE(bad.out.find("--screenshot-dir"), std::string::npos) << bad.out;
+}
+
 TEST(Cli, BadInputIsRefusedWithAMessage) {
   auto help = e2e::run("ragfling", "--help");
   EXPECT_EQ(help.exitCode, 0);

@@ -13,6 +13,7 @@
 #include "engine/platform/progression_analytics.h"
 #include "engine/render/mesh_exploder.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
 #include "engine/physics/colliders.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -27,6 +28,7 @@
 #include "game/settings.h"
 #include "game/shop_manager.h"
 #include "game/singleton.h"
+#include "engine/render/debug_draw.h"
 #include "game/splash_to_gameplay.h"
 #include "game/tutorial.h"
 #include "io/temp_dir.h"
@@ -240,11 +242,15 @@ TEST_F(GameUiTest, BreakObjectsShattersOnlyWhenAskedAndOnlyExploders) {
   level->BreakObjects();
   EXPECT_TRUE(exploder->exploding());
   engine.frame();
-  EXPECT_TRUE(lampRef) << "stays while its pieces fly";
+  EXPECT_FALSE(lampRef) << "destroyed right after its explosion";
   EXPECT_FALSE(bareRef);
-  seconds(1.2);
-  EXPECT_FALSE(lampRef) << "gone once the pieces have faded";
   EXPECT_TRUE(plainRef) << "no exploder: untouched";
+  auto& rs = engine.system<rf::RenderSystem>();
+  rs.gather();
+  EXPECT_FALSE(rs.frame().worldRanges.empty()) << "the pieces fly on without the lamp";
+  seconds(1.2);
+  rs.gather();
+  EXPECT_TRUE(rs.frame().worldRanges.empty()) << "and fade";
 }
 
 TEST_F(GameUiTest, PointerOverInterfaceOnlyOverRaycastTargets) {
@@ -321,6 +327,25 @@ TEST_F(GameUiTest, ShopToggleAndKeys) {
   engine.frame();
   EXPECT_FALSE(gm->settingsWindow->activeSelf());
   EXPECT_TRUE(gm->levelManager->tutorial->activeSelf());
+
+  gm->isWin = true;  // the win hid the hint; Esc must not bring it back
+  gm->levelManager->tutorial->setActive(false);
+  input.beginFrame();
+  input.releaseKey(rf::Key::Escape);
+  input.pressKey(rf::Key::Escape);
+  engine.frame();
+  EXPECT_FALSE(gm->settingsWindow->activeSelf());
+  EXPECT_FALSE(gm->levelManager->tutorial->activeSelf());
+
+  input.beginFrame();
+  input.pressKey(rf::Key::F3);
+  engine.frame();
+  EXPECT_TRUE(rf::debug::enabled()) << "F3 works during a win too";
+  input.beginFrame();
+  input.releaseKey(rf::Key::F3);
+  input.pressKey(rf::Key::F3);
+  engine.frame();
+  EXPECT_FALSE(rf::debug::enabled());
 }
 
 struct Solo : Singleton<Solo> {};

@@ -102,6 +102,20 @@ TEST_F(Components, ADynamicBodyWritesItsPoseAndATransformMoveTeleportsIt) {
   EXPECT_LT(rb->velocity().y, speed) << "a teleport keeps the velocity";
 }
 
+TEST_F(Components, CentreOfMassReadsBackAsSetOnAScaledObject) {
+  GameObject* g = object("scaled", vec3(0, 10, 0));
+  g->transform().setLocalScale(vec3(2));
+  auto* rb = g->addComponent<rf::Rigidbody>();
+  rb->setUseGravity(false);
+  g->addComponent<rf::BoxCollider>()->setCenter(vec3(0, 0.5f, 0));
+  engine.frame();
+  EXPECT_NEAR(rb->centerOfMass().y, 1.0f, 1e-4f) << "follows the scaled collider";
+  rb->setCenterOfMass(vec3(0.3f, 0, 0));
+  engine.frame();
+  EXPECT_NEAR(rb->centerOfMass().x, 0.3f, 1e-4f);
+  EXPECT_NEAR(rb->worldCenterOfMass().x - g->transform().position().x, 0.3f, 1e-4f);
+}
+
 TEST_F(Components, AChildColliderWithoutABodyReportsItsAncestorsBody) {
   GameObject* g = ground();
   auto* groundLog = g->addComponent<Listener>();
