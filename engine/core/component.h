@@ -9,6 +9,8 @@
 //  onDisable  every time it stops being enabled and active (also before destroy)
 //  onDestroy  once, when it is destroyed (only if it was awoken)
 #include <string>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 #include "engine/core/ref.h"
@@ -51,6 +53,10 @@ class Component : public Object {
   virtual void onAnimatorIK(int layer) {}
   virtual void onGUI() {}
   virtual void onApplicationPause(bool paused) {}
+
+  // Checks that need the whole built file (a binding naming a method of another
+  // object): adds (field, message) for each problem. Run by `ragfling-tool validate`.
+  virtual void checkBuilt(std::vector<std::pair<std::string, std::string>>& problems) const {}
 
  private:
   friend class GameObject;

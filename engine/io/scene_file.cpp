@@ -132,7 +132,7 @@ std::vector<FileError> validateFile(const std::filesystem::path& file) {
     Scene scratch("validate:" + stem, -3);
     std::vector<GameObject*> roots;
     e.holdLifecycle();
-    if (detail::instantiatePlan(*plan, scratch, nullptr, roots, errors))
+    if (detail::instantiatePlan(*plan, scratch, nullptr, roots, errors, /*checkBuilt=*/true))
       for (GameObject* r : roots) e.destroyImmediate(r);
     e.releaseLifecycle({});
   }

@@ -50,6 +50,44 @@ void Button::addBinding(GameObject* target, std::string method, std::string argu
   onClickArguments.push_back(std::move(argument));
 }
 
+namespace {
+
+// The first live component of `target` whose type has `method`.
+Component* receiverOf(const GameObject& target, const std::string& method, const MethodInfo*& info) {
+  for (const auto& c : target.components()) {
+    if (c->destroyPending()) continue;
+    const TypeInfo* t = typeOf(*c);
+    if (t && (info = t->method(method))) return c.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void Button::checkBuilt(std::vector<std::pair<std::string, std::string>>& problems) const {
+  const size_t n = std::min(onClickTargets.size(), onClickMethods.size());
+  for (size_t i = 0; i < n; ++i) {
+    const GameObject* target = onClickTargets[i].get();
+    const std::string& method = onClickMethods[i];
+    const MethodInfo* info = nullptr;
+    if (!target) {
+      problems.emplace_back("onClickTargets", fmt::format("binding {} has no target", i));
+    } else if (!receiverOf(*target, method, info)) {
+      problems.emplace_back("onClickMethods",
+                            fmt::format("no component of '{}' has a method '{}'", target->name(), method));
+    } else {
+      Value arg;
+      const std::string& text = i < onClickArguments.size() ? onClickArguments[i] : std::string();
+      if (!argumentValue(*info, text, arg))
+        problems.emplace_back("onClickArguments", fmt::format("'{}' does not fit method '{}' ({})", text,
+                                                              method, fieldKindName(info->argKind)));
+    }
+  }
+  if (onClickTargets.size() != onClickMethods.size())
+    problems.emplace_back("onClickMethods", fmt::format("{} onClickTargets but {} onClickMethods",
+                                                        onClickTargets.size(), onClickMethods.size()));
+}
+
 void Button::click() {
   const std::string& who = gameObject() ? gameObject()->name() : std::string("?");
   const size_t n = std::min(onClickTargets.size(), onClickMethods.size());
@@ -61,16 +99,8 @@ void Button::click() {
                 target ? "method" : "target (destroyed or unset)");
       continue;
     }
-    Component* receiver = nullptr;
     const MethodInfo* info = nullptr;
-    for (const auto& c : target->components()) {
-      if (c->destroyPending()) continue;
-      const TypeInfo* t = typeOf(*c);
-      if (t && (info = t->method(method))) {
-        receiver = c.get();
-        break;
-      }
-    }
+    Component* receiver = receiverOf(*target, method, info);
     if (!receiver) {
       log::warn("button '{}': no component of '{}' has a method '{}'", who, target->name(), method);
       continue;

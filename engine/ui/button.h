@@ -59,6 +59,8 @@ class Button : public Component {
   UiImage* graphic() const;
 
   void awake() override;
+  // Each binding names a method of a component on its target, with a fitting argument.
+  void checkBuilt(std::vector<std::pair<std::string, std::string>>& problems) const override;
   static void reflect(TypeBuilder<Button>& t);
 
   // Set by the UiSystem each frame.

@@ -20,6 +20,7 @@ struct Spinner : rf::Behaviour {
   rf::Color tint{1, 1, 1, 1};
   rf::AssetName mesh;
   std::vector<float> steps;
+  void spin() { ++turns; }
   static void reflect(rf::TypeBuilder<Spinner>& t) {
     t.field("speed", &Spinner::speed)
         .field("turns", &Spinner::turns)
@@ -29,7 +30,8 @@ struct Spinner : rf::Behaviour {
         .field("tilt", &Spinner::tilt)
         .field("tint", &Spinner::tint)
         .field("mesh", &Spinner::mesh)
-        .field("steps", &Spinner::steps);
+        .field("steps", &Spinner::steps)
+        .method("spin", &Spinner::spin);
   }
 };
 

@@ -13,6 +13,7 @@
 #include "engine/io/paths.h"
 #include "engine/io/scene_file.h"
 #include "engine/io/scene_list.h"
+#include "engine/ui/ui_system.h"
 #include "io/io_test_types.h"
 #include "io/temp_dir.h"
 
@@ -91,6 +92,7 @@ class SceneFiles : public ::testing::Test {
 
   SceneFiles() {
     iotest::registerTypes();
+    rf::registerUiTypes();
     fs::create_directories(assets / "prefabs");
     fs::create_directories(assets / "scenes");
     rf::setAssetRoot(assets);
@@ -425,6 +427,12 @@ TEST_F(SceneFiles, ValidateChecksEveryKindOfFile) {
   write("scenes/scenes.yaml", "scenes:\n  - good\n  - nope\n");
   write("scenes/typo.yaml",
         "scene: typo\nobjects:\n  - name: A\n    components:\n      - Spinner: { speed: fast }\n");
+  write("scenes/buttons.yaml",
+        "scene: buttons\nobjects:\n  - name: Wheel\n    components: [Spinner: {}]\n"
+        "  - name: Good\n    components:\n      - Button: { onClickTargets: [{ ref: Wheel }], "
+        "onClickMethods: [spin] }\n"
+        "  - name: Typo\n    components:\n      - Button: { onClickTargets: [{ ref: Wheel }], "
+        "onClickMethods: [spinn] }\n");
   write("prefabs/badref.yaml",
         "prefab: badref\nobjects:\n  - name: R\n    components:\n      - Linker: { target: { ref: \"R/None\" "
         "} }\n");
@@ -438,10 +446,12 @@ TEST_F(SceneFiles, ValidateChecksEveryKindOfFile) {
   } bad[] = {{"scenes/typo.yaml", 5},
              {"prefabs/badref.yaml", 5},
              {"scenes/scenes.yaml", 3},
+             {"scenes/buttons.yaml", 10},
              {"scenes/none.yaml", 0}};
   for (const auto& c : bad) {
     auto errors = rf::validateFile(assets / c.rel);
     ASSERT_FALSE(errors.empty()) << c.rel;
+    EXPECT_EQ(errors.size(), 1u) << dump(errors);
     EXPECT_EQ(errors.front().line, c.line) << dump(errors);
     EXPECT_NE(errors.front().file.find(fs::path(c.rel).filename().string()), std::string::npos);
   }

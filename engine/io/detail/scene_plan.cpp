@@ -602,7 +602,7 @@ bool resolvePlan(const FileDesc& file, Plan& plan, std::vector<FileError>& error
 }
 
 bool instantiatePlan(const Plan& plan, Scene& scene, Transform* parent, std::vector<GameObject*>& roots,
-                     std::vector<FileError>& errors) {
+                     std::vector<FileError>& errors, bool checkBuilt) {
   const size_t before = errors.size();
   std::vector<GameObject*> objs(plan.nodes.size(), nullptr);
   std::vector<std::vector<Component*>> comps(plan.nodes.size());
@@ -668,6 +668,25 @@ bool instantiatePlan(const Plan& plan, Scene& scene, Transform* parent, std::vec
   }
   for (size_t i = 0; i < plan.nodes.size(); ++i)
     if (plan.nodes[i].active && !*plan.nodes[i].active) objs[i]->setActive(false);
+
+  if (checkBuilt && errors.size() == before) {
+    std::vector<std::pair<std::string, std::string>> problems;
+    for (size_t i = 0; i < plan.nodes.size(); ++i)
+      for (size_t k = 0; k < plan.nodes[i].components.size(); ++k) {
+        if (!comps[i][k]) continue;
+        problems.clear();
+        comps[i][k]->checkBuilt(problems);
+        const PlanComponent& pc = plan.nodes[i].components[k];
+        for (auto& [field, message] : problems) {
+          // Point at the field as written, else at the component.
+          Origin at = pc.at;
+          std::string label = plan.nodes[i].name + "/" + pc.type->name + "." + field;
+          for (const PlanField& f : pc.fields)
+            if (f.info && f.info->name == field) at = f.at, label = f.label;
+          fail(errors, at, label, message);
+        }
+      }
+  }
 
   if (errors.size() == before) return true;
   if (Engine* e = Engine::currentOrNull())

@@ -78,8 +78,9 @@ bool resolvePlan(const FileDesc& file, Plan& plan, std::vector<FileError>& error
 
 // Creates the plan's objects in `scene` (under `parent` when given) with the lifecycle
 // held by the caller. On failure the objects made so far are destroyed again.
+// checkBuilt also runs each component's Component::checkBuilt (validation).
 bool instantiatePlan(const Plan& plan, Scene& scene, Transform* parent, std::vector<GameObject*>& roots,
-                     std::vector<FileError>& errors);
+                     std::vector<FileError>& errors, bool checkBuilt = false);
 
 // Asset name of a prefab -> its file under assets/ ("figure" -> prefabs/figure.yaml).
 std::string prefabAssetName(const std::string& prefab);
