@@ -5,6 +5,24 @@
 #include <regex>
 
 namespace rf {
+namespace {
+
+// Plain messages instead of CLI11's "not in range 0 to 1.8e308".
+CLI::Validator atLeast(double low, const char* what, const char* shortName) {
+  return CLI::Validator(
+      [low, what](std::string& text) -> std::string {
+        try {
+          size_t used = 0;
+          const double v = std::stod(text, &used);
+          if (used == text.size() && v >= low) return {};
+        } catch (const std::exception&) {
+        }
+        return "expects " + std::string(what) + ", got '" + text + "'";
+      },
+      shortName);
+}
+
+}  // namespace
 
 std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o) {
   CLI::App app{"ragfling: grab a body part, fling the figure, break it."};
@@ -12,14 +30,15 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o) {
   app.add_option("--data-dir", o.dataDir, "folder for stored settings and event databases");
   app.add_option("--assets", o.assetsDir, "asset folder (scenes, prefabs, animators)");
   app.add_option("--seconds", o.seconds, "stop after this much game-loop time")
-      ->check(CLI::NonNegativeNumber);
-  app.add_option("--frames", o.frames, "stop after this many frames")->check(CLI::NonNegativeNumber);
+      ->check(atLeast(0, "a number of seconds >= 0", "NONNEGATIVE"));
+  app.add_option("--frames", o.frames, "stop after this many frames")
+      ->check(atLeast(0, "a count >= 0", "NONNEGATIVE"));
   app.add_option("--seed", o.seed, "seed of the random numbers");
   app.add_option("--input", o.inputFile, "scripted pointer track (YAML, like a scene's solution)")
       ->check(CLI::ExistingFile);
   app.add_flag("--autoplay", o.autoplay, "play each level by the solution stored in its scene");
   app.add_option("--levels", o.levels, "with --autoplay: how many levels to play (default: each level once)")
-      ->check(CLI::PositiveNumber);
+      ->check(atLeast(1, "a count >= 1", "POSITIVE"));
   app.add_option("--screenshot-dir", o.screenshotDir, "write a PNG per level start and per win");
   std::string window;
   app.add_option("--window", window, "window size WxH (default 540x960)");

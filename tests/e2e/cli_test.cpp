@@ -44,9 +44,17 @@ TEST(Cli, BadInputIsRefusedWithAMessage) {
   auto help = e2e::run("ragfling", "--help");
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--autoplay"), std::string::npos);
-  auto bad = e2e::run("ragfling", "--headless --window banana");
-  EXPECT_NE(bad.exitCode, 0);
-  EXPECT_NE(bad.out.find("--window"), std::string::npos) << bad.out;
+  struct Bad {
+    const char* args;
+    const char* says;
+  } cases[] = {{"--headless --window banana", "--window"},
+               {"--headless --seconds -1", "--seconds: expects a number of seconds >= 0, got '-1'"},
+               {"--headless --autoplay --levels 0", "--levels: expects a count >= 1, got '0'"}};
+  for (const Bad& c : cases) {
+    auto bad = e2e::run("ragfling", c.args);
+    EXPECT_NE(bad.exitCode, 0) << c.args;
+    EXPECT_NE(bad.out.find(c.says), std::string::npos) << bad.out;
+  }
 }
 
 TEST(Cli, SceneFileWithATypoStopsTheGameAndFailsValidation) {
