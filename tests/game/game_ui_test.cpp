@@ -317,34 +317,28 @@ TEST_F(GameUiTest, ShopToggleAndKeys) {
   gm->levelManager->tutorial = rf::GameObject::create("Tutorial");
   gm->gameObject()->addComponent<DesktopKeys>();
   engine.frame();
-  input.pressKey(rf::Key::Escape);
-  engine.frame();
+  auto tap = [&](rf::Key k) {  // a fresh press on the next frame
+    input.beginFrame();
+    input.releaseKey(k);
+    input.pressKey(k);
+    engine.frame();
+  };
+  tap(rf::Key::Escape);
   EXPECT_TRUE(gm->settingsWindow->activeSelf());
   EXPECT_FALSE(gm->levelManager->tutorial->activeSelf()) << "settingsOn hides the hint";
-  input.beginFrame();
-  input.releaseKey(rf::Key::Escape);
-  input.pressKey(rf::Key::Escape);
-  engine.frame();
+  tap(rf::Key::Escape);
   EXPECT_FALSE(gm->settingsWindow->activeSelf());
   EXPECT_TRUE(gm->levelManager->tutorial->activeSelf());
 
   gm->isWin = true;  // the win hid the hint; Esc must not bring it back
   gm->levelManager->tutorial->setActive(false);
-  input.beginFrame();
-  input.releaseKey(rf::Key::Escape);
-  input.pressKey(rf::Key::Escape);
-  engine.frame();
+  tap(rf::Key::Escape);
   EXPECT_FALSE(gm->settingsWindow->activeSelf());
   EXPECT_FALSE(gm->levelManager->tutorial->activeSelf());
 
-  input.beginFrame();
-  input.pressKey(rf::Key::F3);
-  engine.frame();
+  tap(rf::Key::F3);
   EXPECT_TRUE(rf::debug::enabled()) << "F3 works during a win too";
-  input.beginFrame();
-  input.releaseKey(rf::Key::F3);
-  input.pressKey(rf::Key::F3);
-  engine.frame();
+  tap(rf::Key::F3);
   EXPECT_FALSE(rf::debug::enabled());
 }
 
