@@ -3,3 +3,4 @@
 // the line the command reports.
 int runPhysicsBench(int argc, char** argv);  // "physics"
 int runFlingBench(int argc, char** argv);    // "fling"
+int runFrameBench(int argc, char** argv);    // "frame"

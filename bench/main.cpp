@@ -14,6 +14,7 @@ struct Bench {
 const Bench kBenches[] = {
     {"physics", runPhysicsBench},
     {"fling", runFlingBench},
+    {"frame", runFrameBench},
 };
 
 void usage() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/core/insertion_sort.h"
 #include "engine/core/profile.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
@@ -82,10 +83,7 @@ void RenderSystem::gather() {
   cameras_.clear();
   for (Camera* c : Camera::allCameras())
     if (c->isActiveAndEnabled()) cameras_.push_back(c);
-  // Insertion sort: stable, and (unlike std::stable_sort) no scratch buffer per frame.
-  for (size_t i = 1; i < cameras_.size(); ++i)
-    for (size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j)
-      std::swap(cameras_[j], cameras_[j - 1]);
+  insertionSort(cameras_, [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   for (Camera* c : cameras_) {
     ViewDesc v;
     v.camera = c->view();

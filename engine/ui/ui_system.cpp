@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/insertion_sort.h"
 #include "engine/core/profile.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
@@ -60,8 +61,8 @@ void UiSystem::visit(GameObject* g, const UiLayout& parent, float alpha, bool bl
 const std::vector<UiSystem::Element>& UiSystem::layout() {
   elements_.clear();
   // Draw order: sortingOrder, then the order the canvases were enabled (stable sort).
-  std::stable_sort(canvases_.begin(), canvases_.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  insertionSort(canvases_,
+                [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   for (Canvas* canvas : canvases_) {
     if (!canvas->isActiveAndEnabled()) continue;
     // A canvas inside another is drawn as part of the outer one.
