@@ -1,6 +1,7 @@
 #pragma once
-// Counts C++ heap allocations of the whole ragfling-bench binary while counting is on
-// (alloc_counter.cpp replaces every form of operator new and delete).
+// Counts C++ heap allocations of the whole binary that links alloc_counter.cpp
+// (ragfling-bench, the physics tests) while counting is on: it replaces every form of
+// operator new and delete, so no memory is freed by another allocator than made it.
 namespace bench {
 
 void countAllocations(bool on);

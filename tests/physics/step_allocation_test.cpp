@@ -3,10 +3,7 @@
 // trigger events delivered to behaviours.
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <cstdlib>
-#include <new>
-
+#include "bench/alloc_counter.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/colliders.h"
@@ -14,53 +11,6 @@
 #include "engine/physics/configurable_joint.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
-
-namespace {
-bool g_counting = false;
-long g_allocations = 0;
-}  // namespace
-
-// Counting replacements for the whole test binary (every form, so no memory
-// is freed by a different allocator than the one that made it); they only
-// count while a test asks them to.
-namespace {
-void* counted(std::size_t n, std::size_t align) {
-  if (g_counting) ++g_allocations;
-  if (n == 0) n = 1;
-  if (align <= alignof(std::max_align_t)) return std::malloc(n);
-  return std::aligned_alloc(align, (n + align - 1) / align * align);
-}
-}  // namespace
-void* operator new(std::size_t n) {
-  if (void* p = counted(n, 0)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted(n, 0); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted(n, 0); }
-void* operator new(std::size_t n, std::align_val_t a) {
-  if (void* p = counted(n, std::size_t(a))) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return counted(n, std::size_t(a));
-}
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return counted(n, std::size_t(a));
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -122,16 +72,17 @@ TEST(StepAllocation, ASettledStepAllocatesNothing) {
   srb->setVelocity(vec3(4, 0, 0));
 
   int before = counter->events;
-  g_counting = true;
+  const long start = bench::allocations();
+  bench::countAllocations(true);
   int* volatile probe = new int(1);  // the counter itself works
   delete probe;
-  g_counting = false;
-  ASSERT_EQ(g_allocations, 1);
-  g_allocations = 0;
-  g_counting = true;
+  bench::countAllocations(false);
+  ASSERT_EQ(bench::allocations() - start, 1);
+  const long stepped = bench::allocations();
+  bench::countAllocations(true);
   for (int i = 0; i < 60; ++i) physics.fixedStep(0.02f);
-  g_counting = false;
-  EXPECT_EQ(g_allocations, 0);
+  bench::countAllocations(false);
+  EXPECT_EQ(bench::allocations() - stepped, 0);
   EXPECT_GE(counter->events, before) << "events flowed meanwhile";
   EXPECT_GT(slider->transform().position().x, 0.5f) << "the slider passed the volume";
 }
