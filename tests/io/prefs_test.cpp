@@ -216,6 +216,34 @@ INSTANTIATE_TEST_SUITE_P(
                               [](const fs::path& f) { fs::create_directories(f / "inside"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A sound file that cannot be written (here its journal cannot be made beside it, as on a
+// read-only folder) is left where it is and its values are still used.
+TEST(Prefs, ASoundFileThatCannotBeWrittenKeepsItsValues) {
+  TempDir dir;
+  const fs::path file = dir / "prefs.sqlite";
+  {
+    PrefsStore s(file);
+    s.set("CurrentLevel", 7);
+  }
+  fs::create_directories(file.string() + "-wal");
+  fs::create_directories(file.string() + "-shm");
+  {
+    LogCapture log;
+    PrefsStore s(file);
+    EXPECT_TRUE(log.saw("warning", "cannot be written"));
+    EXPECT_TRUE(s.inMemory());
+    EXPECT_TRUE(s.movedAside().empty());
+    EXPECT_EQ(s.get("CurrentLevel", 0), 7);
+    EXPECT_TRUE(s.set("CurrentLevel", 8)) << "the run goes on in memory";
+    EXPECT_EQ(s.get("CurrentLevel", 0), 8);
+  }
+  fs::remove_all(file.string() + "-wal");
+  fs::remove_all(file.string() + "-shm");
+  PrefsStore again(file);
+  EXPECT_FALSE(again.inMemory());
+  EXPECT_EQ(again.get("CurrentLevel", 0), 7) << "the file was neither moved nor changed";
+}
+
 TEST(Prefs, UnwritableFolderKeepsValuesInMemory) {
   TempDir dir;
   writeBytes(dir / "plainfile", "x");

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 
+#include <cstdio>
 #include <ctime>
 #include <system_error>
 
@@ -52,6 +53,7 @@ SqliteDb::Fault SqliteDb::classify(int rc) {
     case SQLITE_IOERR:
     case SQLITE_PERM:
     case SQLITE_AUTH:
+    case SQLITE_READONLY:
       return Fault::unreadable;
     default:
       return Fault::other;
@@ -130,9 +132,65 @@ void SqliteDb::recover(Fault fault, const char* why) {
     openFallback();
     return;
   }
+  // A sound file that only cannot be written (read-only file or folder, no room for its
+  // journal) keeps its values: they are used from memory and the file is left alone.
+  if (fault != Fault::corrupt && openReadOnlyCopy()) return;
   std::error_code ec;
   if (fs::exists(fs::symlink_status(file_, ec))) moveAside();
   if (openFile() != Fault::none) openFallback();
+}
+
+bool SqliteDb::openReadOnlyCopy() {
+  std::error_code ec;
+  if (!fs::is_regular_file(file_, ec)) return false;
+  std::string uri = "file:";
+  for (char c : file_.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char esc[4];
+      std::snprintf(esc, sizeof esc, "%%%02X", static_cast<unsigned char>(c));
+      uri += esc;
+    } else {
+      uri += c;
+    }
+  }
+  // Read-only first (sees a journal beside it); immutable when even that needs writing.
+  for (const char* mode : {"?mode=ro", "?mode=ro&immutable=1"}) {
+    sqlite3* src = nullptr;
+    bool ok = sqlite3_open_v2((uri + mode).c_str(), &src, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+              SQLITE_OK;
+    std::string verdict;
+    ok = ok &&
+         sqlite3_exec(
+             src, "PRAGMA quick_check(1)",
+             [](void* out, int, char** values, char**) {
+               *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+               return 0;
+             },
+             &verdict, nullptr) == SQLITE_OK &&
+         verdict == "ok";
+    sqlite3* mem = nullptr;
+    if (ok && sqlite3_open(":memory:", &mem) == SQLITE_OK) {
+      sqlite3_backup* b = sqlite3_backup_init(mem, "main", src, "main");
+      ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+      ok = sqlite3_backup_finish(b) == SQLITE_OK && ok;
+      ok = ok && sqlite3_exec(mem, schema_.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    } else {
+      ok = false;
+    }
+    sqlite3_close_v2(src);
+    if (ok) {
+      close();
+      db_ = mem;
+      inMemory_ = true;
+      rf::log::warn(
+          "{} database {} cannot be written; its values are used from memory and changes this run "
+          "are not saved",
+          what_, file_.string());
+      return true;
+    }
+    if (mem) sqlite3_close_v2(mem);
+  }
+  return false;
 }
 
 void SqliteDb::moveAside() {

@@ -8,7 +8,8 @@
 //   for the lock instead of being dropped.
 // - A file that is not a readable database (garbage, truncated, a directory in the way)
 //   is renamed aside with a timestamp suffix, a warning is logged and a fresh one is
-//   created. If the folder cannot be written at all the store runs in memory (logged).
+//   created. A sound file that cannot be written is left alone and its values are used
+//   from memory. If the folder cannot be written at all the store runs in memory (logged).
 
 #include <sqlite3.h>
 
@@ -77,7 +78,8 @@ class SqliteDb {
   static Fault classify(int rc);
   // Opens and checks the file; returns the fault that made it unusable (none on success).
   Fault openFile();
-  void openFallback();  // in-memory, after the file could not be used at all
+  void openFallback();      // in-memory, after the file could not be used at all
+  bool openReadOnlyCopy();  // in-memory copy of a sound file that cannot be written
   void close();
   // Reopens after `fault`: a damaged or unreadable file is moved aside first.
   void recover(Fault fault, const char* why);
