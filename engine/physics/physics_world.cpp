@@ -2021,9 +2021,6 @@ void PhysicsWorld::step() {
     PROFILE_SCOPE("physics bullet");
     w.world->stepSimulation(w.config.fixedDeltaTime, 0, w.config.fixedDeltaTime);
   }
-  if (w.afterStep) w.afterStep(w.afterStepUser);
-  w.afterStep = nullptr;
-  w.afterStepUser = nullptr;
   w.stepping = false;
   {
     PROFILE_SCOPE("physics post");

@@ -22,10 +22,7 @@
 // tear a locked joint apart faster than 4 units/s first gets the impulses of all the
 // figure's locked joints and resting contacts solved exactly at once, aiming to close
 // jointErrorReduction of any joint gap per step (puppet_presolve.cpp says why).
-// Gap closing: after every physics step that left a locked joint open wider than
-// 0.03, the figure's bodies are moved (not sped up) to close all its locked joints at
-// once, without pushing a touching point deeper into the obstacle it touches.
-// Both are off when jointErrorReduction < 0.
+// Off when jointErrorReduction < 0.
 //
 // Scene fields: bodies and targets (lists in muscle order, equal length), the weights,
 // internalCollisions (false: the figure's own colliders ignore each other),
@@ -37,7 +34,6 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/reflect.h"
-#include "engine/physics/physics_world.h"
 
 namespace rf {
 
@@ -105,15 +101,11 @@ class Puppet : public Behaviour {
   void pin(float dt);             // each fixed step, before physics
   void map();                     // after animation: capture the animated pose, then blend
   void presolveJoints(float dt);  // each fixed step, after pin()
-  void closeJointGaps();          // at the end of each physics step
 
   void awake() override;
   void onEnable() override;
   void start() override;
   static void reflect(TypeBuilder<Puppet>& t);
-
- public:
-  struct Presolver;
 
  private:
   bool applyInternalCollisions();
@@ -121,9 +113,7 @@ class Puppet : public Behaviour {
   void severFrom(int index) { disconnectMuscleRecursive(index); }
   void explodeFrom(int index) { disconnectMuscleRecursive(index, DisconnectMode::Explode); }
 
-  double collectJoints(PhysicsWorld::Impl& w, double inertiaScale, bool withVelocities, float dt,
-                       double closing);
-  void collectContacts(PhysicsWorld::Impl& w, double reach, double allowance);
+  struct Presolver;
   std::unique_ptr<Presolver> presolver_;
   std::vector<Muscle> muscles_;
   std::vector<int> mapOrder_;  // parents before children

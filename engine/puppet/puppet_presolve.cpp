@@ -1,6 +1,6 @@
-// The puppet's joint pre-solve and gap closing (puppet.h). They read the physics
-// server's pending velocity changes, joint frames and contact manifolds, so they live
-// apart from the rest of the puppet and work on Bullet types directly.
+// The puppet's joint pre-solve (puppet.h). It reads the physics server's pending
+// velocity changes, joint frames and contact manifolds, so it lives apart from the rest
+// of the puppet and works on Bullet types directly.
 //
 // Why: a hazard push of 200 units/s on one limb, or the drag spring at full stretch,
 // asks the limb for a joint-consistent spin far beyond what Bullet integrates in one
@@ -11,20 +11,6 @@
 // kInertiaScale times: the impact is shared out as motion of the whole figure rather
 // than as spins the integrator cannot follow. Bullet then starts from velocities that
 // already keep the joints together. Quiet steps are left alone.
-//
-// Bullet's joints only ever ask for velocities, and a step still opens them where no
-// velocity can keep them shut: an impact on a wall or the floor stops one limb inside
-// the solver and whips its neighbours into spins of 40-80 rad/s (rotation is then
-// integrated at most a quarter turn per step, and spins are capped after it), a limb
-// spinning at its cap drifts outward each step (velocities are straight lines, pivots
-// move on arcs), and continuous collision stops a fast limb at a wall mid-step while
-// the rest of the figure goes on. The joints' own error reduction (a fifth of the gap
-// per step, as velocity) leaves such gaps open for many steps, held steady while the
-// cause lasts. So after every step that left a locked joint open, the figure's
-// positions are corrected exactly: the smallest move (rotations weighted as above) that
-// closes every locked joint without pushing any touching point deeper into what it
-// touches, found from fresh contacts and repeated for the rotations' non-linearity.
-// Velocities are kept.
 #include <algorithm>
 #include <cmath>
 
@@ -42,12 +28,6 @@ constexpr double kViolentSpeed = 4;
 constexpr double kInertiaScale = 400;
 constexpr int kActiveSetPasses = 6;
 constexpr float kContactDistance = 0.02f;
-// After a step: joint gaps wider than this are closed, with the contacts closer than
-// kContactReach kept from deepening.
-constexpr double kGapTolerance = 0.03;
-constexpr double kContactReach = 0.05;
-constexpr int kGapPasses = 3;
-constexpr int kGapActiveSetPasses = 30;
 
 struct V3 {
   double x = 0, y = 0, z = 0;
@@ -123,20 +103,114 @@ struct Puppet::Presolver {
   std::vector<size_t> active;
   std::vector<uint8_t> on;
   std::vector<V3> dv, dw;
-  double worst = 0;  // largest joint velocity error of the last collectJoints
 };
 
 Puppet::Puppet() = default;
 Puppet::~Puppet() = default;
 
-namespace {
+void Puppet::presolveJoints(float dt) {
+  if (jointErrorReduction < 0 || dt <= 0) return;
+  PhysicsSystem* ps = PhysicsSystem::find();
+  if (!ps) return;
+  PhysicsWorld::Impl& w = ps->world().impl();
+  if (!presolver_) presolver_ = std::make_unique<Presolver>();
+  Presolver& s = *presolver_;
+  const int n = muscleCount();
+  s.bodies.clear();
+  s.rows.clear();
+  s.bodyOfMuscle.assign(static_cast<size_t>(n), -1);
 
-using Presolver = Puppet::Presolver;
+  auto addBody = [&](int mi) -> int {
+    if (s.bodyOfMuscle[size_t(mi)] >= 0) return s.bodyOfMuscle[size_t(mi)];
+    Rigidbody* rb = muscles_[size_t(mi)].body.get();
+    physics_detail::BodyRec* rec = rb && rb->handle() ? w.body(rb->handle()) : nullptr;
+    if (!rec || !rec->rb) return -1;
+    Presolver::Body b;
+    b.rec = rec;
+    const btRigidBody& r = *rec->rb;
+    if (!rec->kinematic) {
+      b.invMass = r.getInvMass();
+      const btMatrix3x3 ii = r.getInvInertiaTensorWorld();
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) b.invInertia.m[i][j] = ii[i][j] / kInertiaScale;
+    }
+    b.v = V3(r.getLinearVelocity());
+    b.w = V3(r.getAngularVelocity());
+    if (rec->pending && !rec->kinematic) {
+      b.v += V3(toBt(rec->dv + rec->accel * dt));
+      b.w += V3(toBt(rec->dw + rec->angAccel * dt));
+    }
+    b.com = V3(r.getCenterOfMassPosition());
+    s.bodies.push_back(b);
+    return s.bodyOfMuscle[size_t(mi)] = static_cast<int>(s.bodies.size()) - 1;
+  };
 
-// K = J M^-1 J^T over all rows, then the rows' impulses: joint rows as equalities,
-// contact rows only while they push (lambda >= 0) or while leaving them out would
-// break them. Fills s.dv and s.dw with the bodies' changes. False when degenerate.
-bool solveRows(Presolver& s, bool strict = false, int passes = kActiveSetPasses) {
+  // Joint rows: three per locked joint between two muscles.
+  double worst = 0;
+  for (int i = 0; i < n; ++i) {
+    const Muscle& m = muscles_[size_t(i)];
+    ConfigurableJoint* j = m.joint.get();
+    Rigidbody* other = j ? j->connectedBody() : nullptr;
+    if (!j || !j->handle() || !other) continue;
+    physics_detail::JointRec* jr = w.joint(j->handle());
+    if (!jr || !jr->c) continue;
+    bool locked = true;
+    for (JointMotion mo : jr->limits.linear) locked = locked && mo == JointMotion::Locked;
+    const int po = muscleIndex(other);
+    if (!locked || po < 0) continue;
+    const int ia = addBody(i), ib = addBody(po);
+    if (ia < 0 || ib < 0) continue;
+    const Presolver::Body &A = s.bodies[size_t(ia)], &B = s.bodies[size_t(ib)];
+    if (A.invMass == 0 && B.invMass == 0) continue;
+    const V3 pa(w.bodyPivot(*A.rec) * jr->frameA.getOrigin()),
+        pb(w.bodyPivot(*B.rec) * jr->frameB.getOrigin());
+    const V3 ra = pa - A.com, rb = pb - B.com;
+    const V3 u = (A.v + A.w.cross(ra)) - (B.v + B.w.cross(rb));
+    const V3 want = (pb - pa) * (jointErrorReduction / dt);
+    worst = std::max(worst, (u - want).length());
+    const V3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (const V3& e : axes) {
+      Presolver::Row r;
+      r.a = ia, r.b = ib;
+      r.lin = e;
+      r.angA = ra.cross(e);
+      r.angB = rb.cross(e);
+      r.target = want.dot(e);
+      s.rows.push_back(r);
+    }
+  }
+  if (s.rows.empty() || worst < kViolentSpeed) return;
+
+  // Contact rows: the figure's bodies against anything else they touch.
+  btDispatcher* d = w.world->getDispatcher();
+  for (int mi = 0; mi < d->getNumManifolds(); ++mi) {
+    const btPersistentManifold* man = d->getManifoldByIndexInternal(mi);
+    const btCollisionObject *o0 = man->getBody0(), *o1 = man->getBody1();
+    if (!o0->hasContactResponse() || !o1->hasContactResponse()) continue;
+    int f0 = -1, f1 = -1;
+    for (size_t bi = 0; bi < s.bodies.size(); ++bi) {
+      if (s.bodies[bi].rec->rb == o0) f0 = int(bi);
+      if (s.bodies[bi].rec->rb == o1) f1 = int(bi);
+    }
+    if ((f0 < 0) == (f1 < 0)) continue;  // not the figure's, or inside the figure
+    for (int p = 0; p < man->getNumContacts(); ++p) {
+      const btManifoldPoint& pt = man->getContactPoint(p);
+      if (pt.getDistance() > kContactDistance) continue;
+      const bool first = f0 >= 0;
+      const Presolver::Body& B = s.bodies[size_t(first ? f0 : f1)];
+      const V3 normal =
+          first ? V3(pt.m_normalWorldOnB) : V3(pt.m_normalWorldOnB) * -1.0;  // out of the obstacle
+      const V3 r = V3(first ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB()) - B.com;
+      Presolver::Row row;
+      row.a = first ? f0 : f1;
+      row.lin = normal;
+      row.angA = r.cross(normal);
+      row.contact = true;
+      s.rows.push_back(row);
+    }
+  }
+
+  // K = J M^-1 J^T over all rows.
   const size_t dim = s.rows.size();
   s.k.assign(dim * dim, 0.0);
   auto part = [&](const Presolver::Row& r, int body, V3& lin, V3& ang) {
@@ -171,10 +245,12 @@ bool solveRows(Presolver& s, bool strict = false, int passes = kActiveSetPasses)
     s.k[i * dim + i] += 1e-9;  // keeps a redundant set solvable
   }
 
+  // Active set: joint rows always; contact rows while they push (lambda >= 0) or while
+  // leaving them out would let the body sink.
   s.on.assign(dim, 0);
   for (size_t i = 0; i < dim; ++i) s.on[i] = !s.rows[i].contact || rhs[i] > 0;
   s.lambda.assign(dim, 0.0);
-  for (int pass = 0; pass < passes; ++pass) {
+  for (int pass = 0; pass < kActiveSetPasses; ++pass) {
     s.active.clear();
     for (size_t i = 0; i < dim; ++i)
       if (s.on[i]) s.active.push_back(i);
@@ -185,7 +261,7 @@ bool solveRows(Presolver& s, bool strict = false, int passes = kActiveSetPasses)
       s.x[a] = rhs[s.active[a]];
       for (size_t b = 0; b < m; ++b) s.sub[a * m + b] = s.k[s.active[a] * dim + s.active[b]];
     }
-    if (!choleskySolve(s.sub, s.x, m)) return false;
+    if (!choleskySolve(s.sub, s.x, m)) return;  // degenerate: leave it to the physics solver
     std::fill(s.lambda.begin(), s.lambda.end(), 0.0);
     for (size_t a = 0; a < m; ++a) s.lambda[s.active[a]] = s.x[a];
     bool changed = false;
@@ -200,9 +276,9 @@ bool solveRows(Presolver& s, bool strict = false, int passes = kActiveSetPasses)
       }
     }
     if (!changed) break;
-    if (pass == passes - 1 && strict) return false;  // no settled set of contacts
   }
 
+  // Apply the impulses as velocity changes, spins from the raised inertia.
   s.dv.assign(s.bodies.size(), V3());
   s.dw.assign(s.bodies.size(), V3());
   for (size_t i = 0; i < dim; ++i) {
@@ -216,136 +292,6 @@ bool solveRows(Presolver& s, bool strict = false, int passes = kActiveSetPasses)
       s.dw[size_t(body)] += B.invInertia * (ai * s.lambda[i]);
     }
   }
-  return true;
-}
-
-}  // namespace
-
-// Bodies and joint rows (three per locked joint between two muscles) of one pass.
-// Each joint row's target is `closing` times its gap; returns the largest gap.
-double Puppet::collectJoints(PhysicsWorld::Impl& w, double inertiaScale, bool withVelocities, float dt,
-                             double closing) {
-  Presolver& s = *presolver_;
-  const int n = muscleCount();
-  s.bodies.clear();
-  s.rows.clear();
-  s.bodyOfMuscle.assign(static_cast<size_t>(n), -1);
-  auto addBody = [&](int mi) -> int {
-    if (s.bodyOfMuscle[size_t(mi)] >= 0) return s.bodyOfMuscle[size_t(mi)];
-    Rigidbody* rb = muscles_[size_t(mi)].body.get();
-    physics_detail::BodyRec* rec = rb && rb->handle() ? w.body(rb->handle()) : nullptr;
-    if (!rec || !rec->rb) return -1;
-    Presolver::Body b;
-    b.rec = rec;
-    const btRigidBody& r = *rec->rb;
-    if (!rec->kinematic) {
-      b.invMass = r.getInvMass();
-      const btMatrix3x3 ii = r.getInvInertiaTensorWorld();
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) b.invInertia.m[i][j] = ii[i][j] / inertiaScale;
-    }
-    if (withVelocities) {
-      b.v = V3(r.getLinearVelocity());
-      b.w = V3(r.getAngularVelocity());
-      if (rec->pending && !rec->kinematic) {
-        b.v += V3(toBt(rec->dv + rec->accel * dt));
-        b.w += V3(toBt(rec->dw + rec->angAccel * dt));
-      }
-    }
-    b.com = V3(r.getCenterOfMassPosition());
-    s.bodies.push_back(b);
-    return s.bodyOfMuscle[size_t(mi)] = static_cast<int>(s.bodies.size()) - 1;
-  };
-
-  double widest = 0;
-  s.worst = 0;
-  for (int i = 0; i < n; ++i) {
-    const Muscle& m = muscles_[size_t(i)];
-    ConfigurableJoint* j = m.joint.get();
-    Rigidbody* other = j ? j->connectedBody() : nullptr;
-    if (!j || !j->handle() || !other) continue;
-    physics_detail::JointRec* jr = w.joint(j->handle());
-    if (!jr || !jr->c) continue;
-    bool locked = true;
-    for (JointMotion mo : jr->limits.linear) locked = locked && mo == JointMotion::Locked;
-    const int po = muscleIndex(other);
-    if (!locked || po < 0) continue;
-    const int ia = addBody(i), ib = addBody(po);
-    if (ia < 0 || ib < 0) continue;
-    const Presolver::Body &A = s.bodies[size_t(ia)], &B = s.bodies[size_t(ib)];
-    if (A.invMass == 0 && B.invMass == 0) continue;
-    const V3 pa(w.bodyPivot(*A.rec) * jr->frameA.getOrigin()),
-        pb(w.bodyPivot(*B.rec) * jr->frameB.getOrigin());
-    const V3 ra = pa - A.com, rb = pb - B.com;
-    const V3 u = (A.v + A.w.cross(ra)) - (B.v + B.w.cross(rb));
-    const V3 want = (pb - pa) * closing;
-    widest = std::max(widest, (pb - pa).length());
-    s.worst = std::max(s.worst, (u - want).length());
-    const V3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (const V3& e : axes) {
-      Presolver::Row r;
-      r.a = ia, r.b = ib;
-      r.lin = e;
-      r.angA = ra.cross(e);
-      r.angB = rb.cross(e);
-      r.target = want.dot(e);
-      s.rows.push_back(r);
-    }
-  }
-  return widest;
-}
-
-// Contact rows: the figure's bodies against anything else they touch (closer than
-// `reach`, with the points' separation as they stand now): no approach beyond
-// `allowance` times that separation.
-void Puppet::collectContacts(PhysicsWorld::Impl& w, double reach, double allowance) {
-  Presolver& s = *presolver_;
-  btDispatcher* d = w.world->getDispatcher();
-  for (int mi = 0; mi < d->getNumManifolds(); ++mi) {
-    const btPersistentManifold* man = d->getManifoldByIndexInternal(mi);
-    const btCollisionObject *o0 = man->getBody0(), *o1 = man->getBody1();
-    if (!o0->hasContactResponse() || !o1->hasContactResponse()) continue;
-    int f0 = -1, f1 = -1;
-    for (size_t bi = 0; bi < s.bodies.size(); ++bi) {
-      if (s.bodies[bi].rec->rb == o0) f0 = int(bi);
-      if (s.bodies[bi].rec->rb == o1) f1 = int(bi);
-    }
-    if ((f0 < 0) == (f1 < 0)) continue;  // not the figure's, or inside the figure
-    const bool first = f0 >= 0;
-    const Presolver::Body& B = s.bodies[size_t(first ? f0 : f1)];
-    for (int p = 0; p < man->getNumContacts(); ++p) {
-      const btManifoldPoint& pt = man->getContactPoint(p);
-      // Where the points are now (the bodies may have moved since the manifold was made).
-      const btVector3 pa = o0->getWorldTransform() * pt.m_localPointA,
-                      pb = o1->getWorldTransform() * pt.m_localPointB;
-      const double gap = (pa - pb).dot(pt.m_normalWorldOnB);
-      if (gap > reach) continue;
-      const V3 normal =
-          first ? V3(pt.m_normalWorldOnB) : V3(pt.m_normalWorldOnB) * -1.0;  // out of the obstacle
-      const V3 r = V3(first ? pa : pb) - B.com;
-      Presolver::Row row;
-      row.a = first ? f0 : f1;
-      row.lin = normal;
-      row.angA = r.cross(normal);
-      row.target = -allowance * std::max(0.0, gap);
-      row.contact = true;
-      s.rows.push_back(row);
-    }
-  }
-}
-
-void Puppet::presolveJoints(float dt) {
-  if (jointErrorReduction < 0 || dt <= 0) return;
-  PhysicsSystem* ps = PhysicsSystem::find();
-  if (!ps) return;
-  PhysicsWorld::Impl& w = ps->world().impl();
-  if (!presolver_) presolver_ = std::make_unique<Presolver>();
-  Presolver& s = *presolver_;
-  collectJoints(w, kInertiaScale, true, dt, jointErrorReduction / dt);
-  if (s.rows.empty() || s.worst < kViolentSpeed) return;
-  collectContacts(w, kContactDistance, 0);
-  if (!solveRows(s)) return;  // degenerate: leave it to the physics solver
-  const int n = muscleCount();
   for (int i = 0; i < n; ++i) {
     const int bi = s.bodyOfMuscle[size_t(i)];
     if (bi < 0 || s.bodies[size_t(bi)].invMass == 0) continue;
@@ -353,34 +299,6 @@ void Puppet::presolveJoints(float dt) {
     const V3 &a = s.dv[size_t(bi)], &b = s.dw[size_t(bi)];
     rb->addForce(vec3(float(a.x), float(a.y), float(a.z)), ForceMode::VelocityChange);
     rb->addTorque(vec3(float(b.x), float(b.y), float(b.z)), ForceMode::VelocityChange);
-  }
-}
-
-void Puppet::closeJointGaps() {
-  if (jointErrorReduction < 0 || !presolver_) return;
-  PhysicsSystem* ps = PhysicsSystem::find();
-  if (!ps) return;
-  PhysicsWorld::Impl& w = ps->world().impl();
-  Presolver& s = *presolver_;
-  // Rotations make the correction non-linear: a few Gauss-Newton passes.
-  for (int pass = 0; pass < kGapPasses; ++pass) {
-    if (collectJoints(w, kInertiaScale, false, 0, 1) < kGapTolerance) return;
-    // Contacts where the step has left the bodies, so no limb is moved into an obstacle.
-    if (pass == 0) w.world->performDiscreteCollisionDetection();
-    collectContacts(w, kContactReach, 1);
-    if (!solveRows(s, true, kGapActiveSetPasses)) return;
-    for (size_t bi = 0; bi < s.bodies.size(); ++bi) {
-      if (s.bodies[bi].invMass == 0) continue;
-      btRigidBody& r = *s.bodies[bi].rec->rb;
-      const V3 &a = s.dv[bi], &b = s.dw[bi];
-      btTransform t = r.getCenterOfMassTransform();
-      t.setOrigin(t.getOrigin() +
-                  btVector3(btScalar(a.x), btScalar(a.y), btScalar(a.z)) * r.getLinearFactor());
-      const btVector3 turn = btVector3(btScalar(b.x), btScalar(b.y), btScalar(b.z)) * r.getAngularFactor();
-      const btScalar angle = turn.length();
-      if (angle > 1e-9f) t.setRotation((btQuaternion(turn / angle, angle) * t.getRotation()).normalized());
-      r.setCenterOfMassTransform(t);
-    }
   }
 }
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "engine/core/profile.h"
-#include "engine/physics/internal/bullet_world.h"
-#include "engine/physics/physics_system.h"
 
 namespace rf {
 namespace {
@@ -28,18 +26,6 @@ void PuppetSystem::fixedStep(float dt) {
       p->pin(dt);
       p->presolveJoints(dt);
     }
-  // Joint gaps the step leaves are closed once it has moved the bodies.
-  if (PhysicsSystem* ps = PhysicsSystem::find(); ps && !puppets_.empty()) {
-    PhysicsWorld::Impl& w = ps->world().impl();
-    w.afterStep = [](void* self) { static_cast<PuppetSystem*>(self)->closeJointGaps(); };
-    w.afterStepUser = this;
-  }
-}
-
-void PuppetSystem::closeJointGaps() {
-  PROFILE_SCOPE("puppet joint gaps");
-  for (size_t i = 0; i < puppets_.size(); ++i)
-    if (Puppet* p = puppets_[i].get(); p && p->isActiveAndEnabled()) p->closeJointGaps();
 }
 
 void PuppetSystem::afterUpdate(float) {

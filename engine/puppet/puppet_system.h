@@ -3,8 +3,7 @@
 //  beginFrame   puppets with fixTargetTransforms put their targets back to the
 //               animated pose of last frame
 //  fixedStep    pinning and the joint pre-solve, before the physics step (order
-//               below PhysicsSystem's); it also has the physics step close the puppets'
-//               joint gaps when it ends
+//               below PhysicsSystem's)
 //  afterUpdate  figure scaling, then mapping (after the AnimSystem's animation)
 #include <vector>
 
@@ -25,8 +24,6 @@ class PuppetSystem : public System {
 
   void add(Puppet* p) { puppets_.emplace_back(p); }
   void add(PuppetScale* s) { scales_.emplace_back(s); }
-  // Closes the joint gaps of every live puppet (called at the end of the physics step).
-  void closeJointGaps();
 
  private:
   std::vector<Ref<Puppet>> puppets_;

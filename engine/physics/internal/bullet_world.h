@@ -144,11 +144,6 @@ struct PhysicsWorld::Impl {
   std::vector<ContactEvent> contactEvents;
   std::vector<TriggerEvent> triggerEvents;
 
-  // Called once at the end of the next step, after Bullet moved the bodies and before
-  // contacts are gathered; it may move bodies. Cleared when that step ends.
-  void (*afterStep)(void* user) = nullptr;
-  void* afterStepUser = nullptr;
-
   // Lookups (nullptr / UINT32_MAX for stale handles; they log nothing).
   physics_detail::BodyRec* body(BodyId id);
   const physics_detail::BodyRec* body(BodyId id) const;
