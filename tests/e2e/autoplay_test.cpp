@@ -55,6 +55,19 @@ TEST(Autoplay, TheLastLevelWrapsToTheFirstWhileTheNumberGoesOn) {
   EXPECT_EQ(prefs.get("currentLevelText", -1), 71);
 }
 
+// Every level's stored solution still wins when the levels are played in a row, as the
+// game plays them (each level starts from what the ones before left behind).
+TEST(Autoplay, EveryLevelIsWonOnceInARow) {
+  e2e::TempDir data;
+  auto r = e2e::run("ragfling", "--headless --autoplay --data-dir '" + data.path.string() + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  std::string notWon;
+  for (const std::string& l : levelLines(r.out))
+    if (l.find("not won") != std::string::npos) notWon += l + "\n";
+  EXPECT_EQ(notWon, "");
+  EXPECT_NE(r.out.find("won 70 of 70 levels"), std::string::npos) << r.out;
+}
+
 // The figure prefab is generated from the humanoid rig; a rig change without a new
 // prefab would leave the levels' figure behind the one the code builds.
 TEST(FigurePrefab, TheStoredPrefabIsWhatTheRigGives) {
@@ -63,8 +76,8 @@ TEST(FigurePrefab, TheStoredPrefabIsWhatTheRigGives) {
   std::ifstream in(rf::assetPath("prefabs/figure.yaml"));
   std::stringstream stored;
   stored << in.rdbuf();
-  EXPECT_EQ(stored.str(), r.out)
-      << "assets/prefabs/figure.yaml is stale: run ragfling-tool figure-prefab --out assets/prefabs/figure.yaml";
+  EXPECT_EQ(stored.str(), r.out) << "assets/prefabs/figure.yaml is stale: run ragfling-tool figure-prefab "
+                                    "--out assets/prefabs/figure.yaml";
 }
 
 }  // namespace
