@@ -42,10 +42,14 @@ int SceneManager::buildIndexOf(std::string_view name) const {
   return -1;
 }
 
-void SceneManager::loadScene(std::string_view name) { setPending(name, 0); }
+std::shared_ptr<AsyncOperation> SceneManager::loadScene(std::string_view name) { return setPending(name, 0); }
 
-void SceneManager::loadScene(int index) {
-  if (validIndex(index)) loadScene(names_[static_cast<size_t>(index)]);
+std::shared_ptr<AsyncOperation> SceneManager::loadScene(int index) {
+  if (validIndex(index)) return loadScene(names_[static_cast<size_t>(index)]);
+  auto op = std::make_shared<AsyncOperation>();
+  op->isDone = op->failed = true;
+  op->error = lastError_;
+  return op;
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(std::string_view name) {
@@ -56,6 +60,7 @@ std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int index) {
   if (validIndex(index)) return loadSceneAsync(names_[static_cast<size_t>(index)]);
   auto op = std::make_shared<AsyncOperation>();
   op->isDone = op->failed = true;
+  op->error = lastError_;
   return op;
 }
 
@@ -106,6 +111,7 @@ bool SceneManager::processPending() {
   bool ok = build(p.name);
   p.op->progress = 1;
   p.op->failed = !ok;
+  if (!ok) p.op->error = lastError_;
   p.op->isDone = true;
   return ok;
 }

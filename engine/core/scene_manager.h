@@ -34,6 +34,8 @@ struct AsyncOperation {
   bool isDone = false;
   float progress = 0;
   bool failed = false;
+  // Why the scene was refused; empty when it loaded or a later request replaced it.
+  std::string error;
 };
 
 class SceneManager {
@@ -51,8 +53,9 @@ class SceneManager {
   int buildIndexOf(std::string_view name) const;  // -1 when not listed
   int sceneCountInBuildSettings() const { return static_cast<int>(names_.size()); }
 
-  void loadScene(std::string_view name);
-  void loadScene(int buildIndex);
+  // The operation tells whether the load took effect; callers may ignore it.
+  std::shared_ptr<AsyncOperation> loadScene(std::string_view name);
+  std::shared_ptr<AsyncOperation> loadScene(int buildIndex);
   std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view name);
   std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex);
 
