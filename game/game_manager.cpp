@@ -24,18 +24,42 @@ int storedOr(const char* key, int fallback) {
   return rf::Prefs::hasKey(key) ? rf::Prefs::getInt(key) : fallback;
 }
 
+int wrapIndex(long long v) {
+  const long long n = GameManager::kLevelCount;
+  return static_cast<int>(((v % n) + n) % n);
+}
+
+// A stored value outside lo..hi is replaced by `fix(value)`, logged once and stored, so
+// nothing downstream ever computes with it.
+template <class Fix>
+int storedInRange(const char* key, int fallback, int lo, int hi, Fix fix) {
+  if (!rf::Prefs::hasKey(key)) return fallback;
+  const int v = rf::Prefs::getInt(key);
+  if (v >= lo && v <= hi) return v;
+  const int fixed = fix(v);
+  rf::log::warn("GameManager: stored \"{}\" was {}, outside {}..{}; now {}", key, v, lo, hi, fixed);
+  rf::Prefs::setInt(key, fixed);
+  return fixed;
+}
+
 void setActive(const rf::Ref<rf::GameObject>& o, bool active) {
   if (o) o->setActive(active);
 }
 
 }  // namespace
 
-int GameManager::currentLevel() { return storedOr("CurrentLevel", 0); }
-void GameManager::setCurrentLevel(int v) {
-  rf::Prefs::setInt("CurrentLevel", ((v % kLevelCount) + kLevelCount) % kLevelCount);
+int GameManager::currentLevel() {
+  if (instance && instance->winStored_) return instance->wonIndex_;
+  return storedInRange("CurrentLevel", 0, 0, kLevelCount - 1, [](int v) { return wrapIndex(v); });
 }
-int GameManager::currentLevelText() { return storedOr("currentLevelText", 1); }
+void GameManager::setCurrentLevel(int v) { rf::Prefs::setInt("CurrentLevel", wrapIndex(v)); }
+int GameManager::currentLevelText() {
+  if (instance && instance->winStored_) return instance->wonNumber_;
+  return storedInRange("currentLevelText", 1, 1, kMaxLevelNumber,
+                       [](int v) { return v < 1 ? 1 : kMaxLevelNumber; });
+}
 void GameManager::setCurrentLevelText(int v) { rf::Prefs::setInt("currentLevelText", v); }
+int GameManager::nextLevelNumber(int number) { return number < kMaxLevelNumber ? number + 1 : kMaxLevelNumber; }
 int GameManager::levelCleared() { return storedOr("levelCleared", 0); }
 void GameManager::setLevelCleared(int v) { rf::Prefs::setInt("levelCleared", v); }
 int GameManager::isSoundEnabled() { return storedOr("isSoundEnabled", 1); }
@@ -65,6 +89,11 @@ void GameManager::start() {
 }
 
 void GameManager::update() {
+  watchLevelLoad();
+  if (noticeUntil_ >= 0 && rf::Time::realtimeSinceStartup() >= noticeUntil_) {
+    noticeUntil_ = -1;
+    if (loadNotice) loadNotice->gameObject()->setActive(false);
+  }
   if (!startTimer) return;
   if (timer > 0) {
     timer -= rf::Time::deltaTime();
@@ -83,6 +112,11 @@ void GameManager::Win() {
   startTimer = true;
   if (CameraShake) CameraShake->setEnabled(true);
   const std::string name = fmt::format("Complete_Level_{}", currentLevelText());
+  // Stored now, so the win outlives a run that ends before the next level loads.
+  wonIndex_ = currentLevel();
+  wonNumber_ = currentLevelText();
+  storeNextLevel();
+  winStored_ = true;
   if (servicescall::Instance) servicescall::Instance->Event(name);
   rf::ProgressionAnalytics::current().progressionEvent(rf::ProgressionStatus::Complete, name);
   if (levelManager) {
@@ -109,8 +143,9 @@ rf::Routine GameManager::nextLevel() {
 }
 
 void GameManager::advanceLevel() {
-  setCurrentLevel(currentLevel() + 1);
-  setCurrentLevelText(currentLevelText() + 1);
+  // After a win the store already holds the next level; a skip without one moves it here.
+  if (!winStored_) storeNextLevel();
+  winStored_ = false;
   isWin = false;
   setLevelLabel();
   hideFingerAndSettings();
@@ -122,7 +157,20 @@ void GameManager::advanceLevel() {
   if (LevelText) LevelText->gameObject()->setActive(true);
 }
 
+void GameManager::storeNextLevel() {
+  setCurrentLevel(currentLevel() + 1);
+  setCurrentLevelText(nextLevelNumber(currentLevelText()));
+}
+
+void GameManager::giveBackWin() {
+  if (!winStored_) return;
+  winStored_ = false;
+  setCurrentLevel(wonIndex_);
+  setCurrentLevelText(wonNumber_);
+}
+
 void GameManager::prevLevel() {
+  giveBackWin();
   setCurrentLevel(currentLevel() - 1);
   setCurrentLevelText(currentLevel() + 1);
   loadLevelScene(currentLevel());
@@ -133,6 +181,7 @@ void GameManager::prevLevel() {
 }
 
 void GameManager::reloadLevel() {
+  giveBackWin();
   loadLevelScene(currentLevel());
   isWin = false;
   setLevelLabel();
@@ -163,7 +212,43 @@ void GameManager::loadLevelScene(int index) {
     return;
   }
   rf::log::info("GameManager: index {} plays {} as Level {}", index, name, currentLevelText());
-  rf::Engine::current().scenes().loadScene(name);
+  levelLoad_ = rf::Engine::current().scenes().loadScene(name);
+  loadingIndex_ = index;
+}
+
+// Runs each frame: the load requested last frame has taken effect or been refused.
+void GameManager::watchLevelLoad() {
+  if (!levelLoad_ || !levelLoad_->isDone) return;
+  const std::shared_ptr<rf::AsyncOperation> op = std::move(levelLoad_);
+  levelLoad_.reset();
+  if (!op->failed) {
+    failedLoads_ = 0;
+    skipFrom_ = -1;
+  } else if (!op->error.empty()) {  // an empty error: a later request replaced it
+    skipBrokenLevel(op->error);
+  }
+}
+
+void GameManager::skipBrokenLevel(const std::string& error) {
+  const int broken = loadingIndex_;
+  if (skipFrom_ < 0) skipFrom_ = broken;
+  if (++failedLoads_ >= kLevelCount) {
+    // Every index has been tried: keep the player's place for a repaired install.
+    setCurrentLevel(skipFrom_);
+    rf::log::error("GameManager: no level can be loaded ({} tried, all refused); the last error: {}",
+                   failedLoads_, error);
+    rf::Application::quit(2);
+    return;
+  }
+  rf::log::warn("GameManager: {} (index {}) cannot be loaded and is skipped: {}", levelSceneName(broken),
+                broken, error);
+  setCurrentLevel(broken + 1);
+  if (loadNotice) {
+    loadNotice->setText(kLoadNoticeText);
+    loadNotice->gameObject()->setActive(true);
+    noticeUntil_ = rf::Time::realtimeSinceStartup() + kLoadNoticeRealSeconds;
+  }
+  loadLevelScene(currentLevel());
 }
 
 void GameManager::setLevelLabel() {
@@ -193,6 +278,7 @@ void GameManager::reflect(rf::TypeBuilder<GameManager>& t) {
       .field("settingsButton", &GameManager::settingsButton)
       .field("LevelText", &GameManager::LevelText)
       .field("fingerIcon", &GameManager::fingerIcon)
+      .field("loadNotice", &GameManager::loadNotice)
       .field("isWin", &GameManager::isWin)
       .field("startTimer", &GameManager::startTimer)
       .field("timer", &GameManager::timer)

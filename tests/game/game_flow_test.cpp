@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <climits>
+#include <set>
 
 #include "engine/app/engine_setup.h"
 #include "engine/audio/audio_mixer.h"
@@ -29,6 +34,30 @@ using Status = rf::ProgressionStatus;
 // number ((i + 4) mod 70) + 1, so index 0 is level005 and index 69 is level004.
 std::string sceneForIndex(int i) { return fmt::format("level{:03d}", (i + 4) % 70 + 1); }
 
+// Collects what the default logger writes while it lives.
+class LogCapture {
+ public:
+  LogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256)) {
+    spdlog::default_logger()->sinks().push_back(sink_);
+  }
+  ~LogCapture() {
+    auto& sinks = spdlog::default_logger()->sinks();
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+  }
+  bool saw(const std::string& level, const std::string& text) const {
+    for (const auto& line : sink_->last_formatted())
+      if (line.find("[" + level + "]") != std::string::npos && line.find(text) != std::string::npos)
+        return true;
+    return false;
+  }
+
+ private:
+  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
+};
+
+// Scene numbers whose level scene is refused when loaded, as a file with an error would be.
+std::set<int> brokenLevels;
+
 // A Gameplay scene with the game-state object and its interface, and 70 level scenes,
 // each a level controller with a tutorial hint and break particles.
 void addGameScenes(rf::SceneManager& scenes) {
@@ -51,13 +80,18 @@ void addGameScenes(rf::SceneManager& scenes) {
     gm->fingerIcon = child("Finger");
     gm->shopPanel = child("Shop", false);
     gm->LevelText = child("Level Label")->addComponent<rf::Text>();
+    gm->loadNotice = child("Load Notice", false)->addComponent<rf::Text>();
     gm->breakRagdoll = root->addComponent<rf::AudioSource>();
     gm->breakRagdoll->playOnAwake = false;
     gm->breakSound = "break";
     return true;
   });
   for (int n = 1; n <= GameManager::kLevelCount; ++n)
-    scenes.addScene(fmt::format("level{:03d}", n), [](rf::Scene& s, std::string&) {
+    scenes.addScene(fmt::format("level{:03d}", n), [n](rf::Scene& s, std::string& error) {
+      if (brokenLevels.count(n)) {
+        error = fmt::format("level{:03d}.yaml:3:7: Camera: unknown field 'fieldOfVeiw'", n);
+        return false;
+      }
       auto* lm = s.createObject("Level")->addComponent<LevelManager>();
       lm->tutorial = s.createObject("Tutorial");
       lm->breakParticles = s.createObject("Break Particles");
@@ -86,6 +120,7 @@ struct GameFlowTest : ::testing::Test {
     rf::ProgressionAnalytics::setCurrent(nullptr);
     rf::Time::setTimeScale(1);
     servicescall::rateUs_Value = 0;
+    brokenLevels.clear();
     rf::Prefs::close();
   }
 
@@ -98,6 +133,7 @@ struct GameFlowTest : ::testing::Test {
   }
   std::string activeScene() { return engine.scenes().activeScene()->name(); }
   static bool shown(const rf::Ref<rf::GameObject>& o) { return o && o->activeSelf(); }
+  static int stored(const char* key) { return rf::Prefs::getInt(key, -999); }
   int completes() const {
     int n = 0;
     for (auto& e : progression.events) n += e.status == Status::Complete;
@@ -352,6 +388,137 @@ TEST_F(GameFlowTest, ALevelOpenedWithoutTheGameStateObjectStillStarts) {
   EXPECT_EQ(rf::Time::timeScale(), 1);
   ASSERT_EQ(progression.events.size(), 1u);
   EXPECT_EQ(progression.events[0].progression, "Start_Level_1");
+}
+
+// --- the win is stored at once -------------------------------------------------------
+
+TEST_F(GameFlowTest, AWinIsStoredAtOnceAndTheNextLevelIsNotAdvancedTwice) {
+  GameManager& gm = startGame();
+  gm.Win();
+  EXPECT_EQ(stored("CurrentLevel"), 1) << "the next level is stored at the win";
+  EXPECT_EQ(stored("currentLevelText"), 2);
+  EXPECT_EQ(GameManager::currentLevel(), 0) << "the won level is still the one played";
+  EXPECT_EQ(progression.events.back().progression, "Complete_Level_1");
+  gm.reloadScene();  // the won level is loaded again while the countdown runs
+  engine.runFrames(2);
+  EXPECT_EQ(progression.events.back().progression, "Start_Level_1");
+  seconds(5.3);
+  EXPECT_EQ(activeScene(), "level006");
+  EXPECT_EQ(stored("CurrentLevel"), 1) << "not advanced a second time by the load";
+  EXPECT_EQ(stored("currentLevelText"), 2);
+  EXPECT_EQ(gm.LevelText->text, "Level 2");
+
+  gm.Win();
+  seconds(1);
+  gm.reloadLevel();  // replaying the won level gives the stored win back
+  EXPECT_EQ(stored("CurrentLevel"), 1);
+  EXPECT_EQ(stored("currentLevelText"), 2);
+
+  gm.Win();
+  seconds(1);
+  // The run ends here (window closed, process killed): the next run starts after the win.
+  engine.destroyImmediate(gm.gameObject());
+  rf::Engine next;
+  addGameScenes(next.scenes());
+  ASSERT_TRUE(next.scenes().loadNow("Gameplay"));
+  next.runFrames(2);
+  EXPECT_EQ(next.scenes().activeScene()->name(), "level007");
+  EXPECT_EQ(GameManager::instance->LevelText->text, "Level 3");
+}
+
+// --- stored values out of range --------------------------------------------------------
+
+TEST_F(GameFlowTest, StoredLevelValuesOutOfRangeAreBroughtIntoRangeAndLogged) {
+  struct Row {
+    const char* key;
+    int stored;
+    int reads;
+  };
+  const Row rows[] = {
+      {"CurrentLevel", 0, 0},          {"CurrentLevel", 69, 69},
+      {"CurrentLevel", 70, 0},         {"CurrentLevel", -1, 69},
+      {"CurrentLevel", INT_MAX, 57},   {"CurrentLevel", INT_MIN, 12},
+      {"currentLevelText", 1, 1},      {"currentLevelText", 1'000'000, 1'000'000},
+      {"currentLevelText", 0, 1},      {"currentLevelText", -7, 1},
+      {"currentLevelText", INT_MIN, 1}, {"currentLevelText", INT_MAX, 1'000'000},
+  };
+  for (const Row& r : rows) {
+    LogCapture log;
+    rf::Prefs::setInt(r.key, r.stored);
+    const int got = r.key[0] == 'C' ? GameManager::currentLevel() : GameManager::currentLevelText();
+    const std::string what = fmt::format("{} stored as {}", r.key, r.stored);
+    EXPECT_EQ(got, r.reads) << what;
+    EXPECT_EQ(stored(r.key), r.reads) << what << ": the store is mended too";
+    const bool logged = log.saw("warning", fmt::format("\"{}\" was {},", r.key, r.stored)) &&
+                        log.saw("warning", fmt::format("now {}", r.reads));
+    EXPECT_EQ(logged, r.stored != r.reads) << what;
+  }
+}
+
+TEST_F(GameFlowTest, TheLevelNumberNeverOverflowsWhenAdvancing) {
+  rf::Prefs::setInt("CurrentLevel", INT_MAX);
+  rf::Prefs::setInt("currentLevelText", INT_MAX);
+  GameManager& gm = startGame();
+  EXPECT_EQ(gm.LevelText->text, "Level 1000000");
+  gm.Win();
+  seconds(5.3);
+  EXPECT_EQ(GameManager::currentLevel(), 58);
+  EXPECT_EQ(gm.LevelText->text, "Level 1000000") << "held at the top, never wrapped negative";
+  gm.advanceLevel();
+  EXPECT_EQ(stored("currentLevelText"), 1'000'000);
+}
+
+// --- levels that cannot be loaded --------------------------------------------------------
+
+TEST_F(GameFlowTest, ALevelThatCannotLoadIsSkippedWithANotice) {
+  struct Row {
+    const char* what;
+    int storedIndex;
+    bool win;  // reach the broken level by winning the one before
+  };
+  for (Row r : {Row{"after a win", 0, true}, Row{"at start-up", 1, false}}) {
+    rf::Prefs::deleteAll();
+    rf::Prefs::setInt("CurrentLevel", r.storedIndex);
+    brokenLevels = {6, 7};  // indices 1 and 2
+    LogCapture log;
+    rf::Engine e;
+    addGameScenes(e.scenes());
+    ASSERT_TRUE(e.scenes().loadNow("Gameplay"));
+    e.runFrames(2);
+    GameManager& gm = *GameManager::instance;
+    if (r.win) {
+      EXPECT_EQ(e.scenes().activeScene()->name(), "level005") << r.what;
+      gm.Win();
+      e.runFrames(318);  // 5.3 s
+    } else {
+      e.runFrames(3);
+    }
+    EXPECT_EQ(e.scenes().activeScene()->name(), "level008") << r.what << ": the next level that loads";
+    EXPECT_EQ(stored("CurrentLevel"), 3) << r.what << ": the store points at the level that loaded";
+    EXPECT_EQ(gm.LevelText->text, r.win ? "Level 2" : "Level 1") << r.what << ": the number shown is kept";
+    EXPECT_TRUE(log.saw("warning", "level006 (index 1) cannot be loaded and is skipped: level006.yaml:3:7"))
+        << r.what;
+    EXPECT_TRUE(log.saw("warning", "level007 (index 2) cannot be loaded")) << r.what;
+    ASSERT_TRUE(gm.loadNotice->gameObject()->activeSelf()) << r.what;
+    EXPECT_EQ(gm.loadNotice->text, GameManager::kLoadNoticeText);
+    e.runFrames(static_cast<int>(GameManager::kLoadNoticeRealSeconds * 60) + 2);
+    EXPECT_FALSE(gm.loadNotice->gameObject()->activeSelf()) << r.what << ": the notice goes away";
+    EXPECT_FALSE(rf::Application::quitRequested());
+  }
+}
+
+TEST_F(GameFlowTest, NoLoadableLevelEndsTheRunWithAnError) {
+  for (int n = 1; n <= GameManager::kLevelCount; ++n) brokenLevels.insert(n);
+  rf::Prefs::setInt("CurrentLevel", 12);
+  LogCapture log;
+  startGame();
+  engine.runFrames(300);
+  EXPECT_TRUE(rf::Application::quitRequested()) << "no endless skipping";
+  EXPECT_EQ(rf::Application::exitCode(), 2);
+  EXPECT_LT(engine.time().frameCount, 100);
+  EXPECT_TRUE(log.saw("error", "no level can be loaded (70 tried, all refused)"));
+  EXPECT_EQ(stored("CurrentLevel"), 12) << "the player's place is kept for a mended install";
+  EXPECT_EQ(activeScene(), "Gameplay");
 }
 
 }  // namespace
