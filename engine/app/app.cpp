@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <thread>
 
 #include "engine/app/autoplay.h"
+#include "engine/app/stop_signals.h"
 #include "engine/app/track_driver.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -55,6 +57,10 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
   RunOptions opt;
   if (auto code = parseCommandLine(argc, argv, opt)) return *code;
   log::setLevel(opt.logLevel);
+  // Our handlers, not SDL's: SDL turns the signals into quit events, which a headless
+  // run never reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  installStopSignals();
 
   if (!opt.headless && !haveDisplay()) {
     std::cout << "No display found: running headless (--headless --autoplay) instead." << std::endl;
@@ -151,8 +157,16 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
       autoplay = std::make_unique<Autoplay>(std::move(ah), levels);
     }
 
+    // A level that cannot be loaded is the game's to skip; autoplay reports it so the run
+    // still fails. Any other scene that cannot be loaded ends the run.
     std::string loadFailure;
-    engine.scenes().onLoadFailed = [&](const std::string&, const std::string& err) { loadFailure = err; };
+    engine.scenes().onLoadFailed = [&](const std::string& name, const std::string& err) {
+      if (hooks.isLevelScene && hooks.isLevelScene(name)) {
+        if (autoplay) autoplay->sceneFailed(name, err);
+      } else {
+        loadFailure = err;
+      }
+    };
     engine.scenes().onLoaded = [&](const std::string& name) {
       if (!shots.dir.empty()) shots.schedule(engine.time().frameCount + 20, name + "-start");
       if (autoplay) {
@@ -178,6 +192,10 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
     bool wonShot = false;
     int screenSleep = Screen::sleepTimeout();
     while (!Application::quitRequested()) {
+      if (const int sig = stopSignal()) {
+        log::info("stopped by {}", sig == SIGINT ? "SIGINT" : "SIGTERM");
+        break;
+      }
       auto frameStart = std::chrono::steady_clock::now();
       engine.frame();
       if (!loadFailure.empty()) {
@@ -209,15 +227,19 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
         }
       }
     }
-    if (autoplay && exitCode == 0) exitCode = autoplay->finish();
+    if (Application::quitRequested() && exitCode == 0) exitCode = Application::exitCode();
+    if (autoplay) {
+      const int played = autoplay->finish();
+      if (exitCode == 0) exitCode = played;
+    }
     if (shots.failed > 0) {
       std::cerr << "--screenshot-dir: " << shots.failed << " picture(s) could not be written to "
                 << opt.screenshotDir << std::endl;
       if (exitCode == 0) exitCode = 1;
     }
-    if (Application::quitRequested() && exitCode == 0) exitCode = Application::exitCode();
   }
   Renderer::setCurrent(nullptr);
+  Prefs::close();
   return exitCode;
 }
 

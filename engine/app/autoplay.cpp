@@ -25,6 +25,16 @@ void Autoplay::sceneLoaded(const std::string& name, const std::string& solutionY
   if (!solutionYaml.empty() && hooks_.playTrack) hooks_.playTrack(solutionYaml, name);
 }
 
+void Autoplay::sceneFailed(const std::string& name, const std::string& error) {
+  if (over_ || !hooks_.isLevelScene || !hooks_.isLevelScene(name)) return;
+  std::string oneLine = error;
+  for (size_t at = oneLine.find('\n'); at != std::string::npos; at = oneLine.find('\n', at))
+    oneLine.replace(at, 1, "; ");
+  hooks_.print(fmt::format("{} not loaded: {}", name, oneLine));
+  ++played_;
+  if (levels_ >= 0 && played_ >= levels_) over_ = true;
+}
+
 bool Autoplay::frame(double now) {
   if (inLevel_ && !reported_) {
     if (hooks_.levelWon && hooks_.levelWon()) {

@@ -1,7 +1,8 @@
 #pragma once
 // Autoplay: plays each level by the pointer track stored in its scene ("solution"),
-// prints one line per level ("level007 won 3.42 s" / "level007 not won") and a last
-// line "won K of N levels".
+// prints one line per level ("level007 won 3.42 s" / "level007 not won" /
+// "level007 not loaded: <error>") and a last line "won K of N levels". A level that
+// cannot be loaded counts as played and not won, so the run fails.
 #include <functional>
 #include <string>
 
@@ -20,6 +21,8 @@ class Autoplay {
   Autoplay(AutoplayHooks hooks, int levels, double giveUpSeconds = 25.0);
 
   void sceneLoaded(const std::string& name, const std::string& solutionYaml, double now);
+  // A level scene was refused; the game goes on to another one.
+  void sceneFailed(const std::string& name, const std::string& error);
   // Called once per frame; returns true when the run is over.
   bool frame(double now);
   // Prints the summary line; the run's exit code (0 only when every level was won).

@@ -1,7 +1,9 @@
 #include "engine/app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
+#include <filesystem>
 #include <regex>
 
 namespace rf {
@@ -22,12 +24,46 @@ CLI::Validator atLeast(double low, const char* what, const char* shortName) {
       shortName);
 }
 
+// A folder that exists or can be made: refused when the path, or the nearest part of it
+// that exists, is something other than a folder.
+CLI::Validator folderOrNew() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        namespace fs = std::filesystem;
+        if (text.empty()) return "expects a folder, got ''";
+        std::error_code ec;
+        fs::path p = fs::absolute(text, ec);
+        if (ec) return "expects a folder, got '" + text + "'";
+        while (!p.empty() && !fs::exists(fs::symlink_status(p, ec)) && p != p.parent_path()) p = p.parent_path();
+        if (fs::exists(p, ec) && !fs::is_directory(p, ec))
+          return "expects a folder, but '" + p.string() + "' is a file";
+        return {};
+      },
+      "DIR");
+}
+
 }  // namespace
+
+bool parseWindowSize(const std::string& text, int& width, int& height, std::string& error) {
+  std::smatch m;
+  if (std::regex_match(text, m, std::regex(R"((\d{1,9})x(\d{1,9}))"))) {
+    const long w = std::stol(m[1]), h = std::stol(m[2]);
+    if (w >= kMinWindowSide && w <= kMaxWindowSide && h >= kMinWindowSide && h <= kMaxWindowSide) {
+      width = static_cast<int>(w);
+      height = static_cast<int>(h);
+      return true;
+    }
+  }
+  error = fmt::format("expects WxH with each side {}..{} pixels, for example 540x960, got '{}'", kMinWindowSide,
+                      kMaxWindowSide, text);
+  return false;
+}
 
 std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o) {
   CLI::App app{"ragfling: grab a body part, fling the figure, break it."};
   app.add_flag("--headless", o.headless, "run without a window on the virtual clock (1/60 s per frame)");
-  app.add_option("--data-dir", o.dataDir, "folder for stored settings and event databases");
+  app.add_option("--data-dir", o.dataDir, "folder for stored settings and event databases")
+      ->check(folderOrNew());
   app.add_option("--assets", o.assetsDir, "asset folder (scenes, prefabs, animators)");
   app.add_option("--seconds", o.seconds, "stop after this much game-loop time")
       ->check(atLeast(0, "a number of seconds >= 0", "NONNEGATIVE"));
@@ -50,11 +86,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o) {
   try {
     app.parse(argc, argv);
     if (!window.empty()) {
-      std::smatch m;
-      if (!std::regex_match(window, m, std::regex(R"((\d{2,5})x(\d{2,5}))")))
-        throw CLI::ValidationError("--window", "expects WxH, for example 540x960, got '" + window + "'");
-      o.width = std::stoi(m[1]);
-      o.height = std::stoi(m[2]);
+      std::string error;
+      if (!parseWindowSize(window, o.width, o.height, error)) throw CLI::ValidationError("--window", error);
     }
     if (o.levels > 0 && !o.autoplay) throw CLI::ValidationError("--levels", "goes with --autoplay");
   } catch (const CLI::ParseError& e) {

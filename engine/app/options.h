@@ -23,6 +23,12 @@ struct RunOptions {
   std::string scene;  // start in this scene instead of build index 0
 };
 
+// Window and picture sizes a run accepts, per side in pixels.
+inline constexpr int kMinWindowSide = 32;
+inline constexpr int kMaxWindowSide = 8192;
+// "WxH" with both sides in range; false with a plain message otherwise.
+bool parseWindowSize(const std::string& text, int& width, int& height, std::string& error);
+
 // Parses argv. Returns an exit code when the program should stop at once (--help: 0,
 // bad input: 2, with the message printed), or nullopt to run.
 std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& out);

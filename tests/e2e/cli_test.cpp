@@ -57,6 +57,36 @@ TEST(Cli, BadInputIsRefusedWithAMessage) {
   }
 }
 
+TEST(Cli, WindowSizesAndDataFoldersThatCannotWorkAreRefused) {
+  e2e::TempDir dir;
+  const std::string file = (dir.path / "prefs").string();
+  write(file, "a file, not a folder");
+  const std::string sizes = "--window: expects WxH with each side 32..8192 pixels, for example 540x960, got '";
+  const std::string notAFolder = "--data-dir: expects a folder, but '" + file + "' is a file";
+  struct Bad {
+    std::string args;
+    std::string says;
+  } cases[] = {
+      {"--window 0x0", sizes + "0x0'"},
+      {"--window 00x00", sizes + "00x00'"},
+      {"--window 540x0", sizes + "540x0'"},
+      {"--window -540x960", sizes + "-540x960'"},
+      {"--window 99999x99999", sizes + "99999x99999'"},
+      {"--window 540x4294967297", sizes + "540x4294967297'"},
+      {"--data-dir '" + file + "'", notAFolder},
+      {"--data-dir '" + file + "/below'", notAFolder},
+  };
+  for (const Bad& c : cases) {
+    // --seconds 0: a run that was let through ends at once instead of hanging the test.
+    auto bad = e2e::run("ragfling", "--headless --seconds 0 " + c.args);
+    EXPECT_EQ(bad.exitCode, 2) << c.args << "\n" << bad.out;
+    EXPECT_NE(bad.out.find(c.says), std::string::npos) << bad.out;
+  }
+  auto fine = e2e::run("ragfling", "--headless --seconds 0 --window 32x8192 --data-dir '" +
+                                       (dir.path / "new/data").string() + "'");
+  EXPECT_EQ(fine.exitCode, 0) << fine.out;
+}
+
 TEST(Cli, SceneFileWithATypoStopsTheGameAndFailsValidation) {
   e2e::TempDir assets;
   write(assets.path / "scenes/scenes.yaml", "scenes:\n  - splash\n");
