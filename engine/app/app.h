@@ -1,7 +1,9 @@
 #pragma once
 // The runner: parses the command line, opens the stored settings, builds the engine
 // (window or headless), loads the first scene and runs the frame loop until asked to
-// stop. Scene loads are logged as "scene loaded: NAME". A scene that fails to load ends
+// stop (its own stop conditions, the window closed, SIGTERM or SIGINT). Scene loads are
+// logged as "scene loaded: NAME". A level scene that fails to load is left to the game
+// to skip (autoplay reports it as not loaded); any other scene that fails to load ends
 // the run with exit code 2 and the loader's file:line message.
 #include <functional>
 #include <string>
