@@ -5,8 +5,8 @@
 //
 //   Win -> vibration, break sound, camera shake, "Complete_Level_N" events, break
 //          particles and shattering, completion panel 2 s later (scaled time), and a
-//          3 s countdown -> nextLevel: interstitial, 2 s of real time, index + 1 (mod 70),
-//          number + 1, next level scene.
+//          3 s countdown -> nextLevel: interstitial, 2 s of real time, next level scene
+//          (index + 1 mod 70 and number + 1, stored already at the win).
 //
 // Stored settings it owns: "CurrentLevel" (index 0..69, default 0), "currentLevelText"
 // (the number shown, from 1, never wrapped), "levelCleared", "isSoundEnabled",
