@@ -51,13 +51,21 @@ std::unique_ptr<PrefsStore> PrefsStore::openIn(const std::filesystem::path& dir)
 
 void PrefsStore::reload() {
   std::map<std::string, std::int64_t, std::less<>> fresh;
+  const std::size_t asideBefore = db_->movedAside().size();
   auto& st = db_->statement("SELECT key, value FROM prefs");
-  db_->run(
+  const bool read = db_->run(
       st, [&](sqlite3_stmt*) { fresh.clear(); },
       [&](sqlite3_stmt* s) {
         const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         fresh[k ? k : ""] = sqlite3_column_int64(s, 1);
       });
+  if (db_->movedAside().size() != asideBefore) {
+    keepAllUnsaved();  // reading found the file damaged; it was replaced by an empty one
+    return;
+  }
+  seenGeneration_ = db_->generation();
+  seenMovedAside_ = db_->movedAside().size();
+  if (!read) return;  // what we hold (unsaved changes included) beats nothing
   if (clearAll_) fresh.clear();
   for (const auto& [key, value] : unsaved_) {
     if (value)
@@ -66,6 +74,13 @@ void PrefsStore::reload() {
       fresh.erase(key);
   }
   values_ = std::move(fresh);
+}
+
+void PrefsStore::keepAllUnsaved() {
+  // Everything we know goes into the new file.
+  unsaved_.clear();
+  for (const auto& [key, value] : values_) unsaved_[key] = value;
+  clearAll_ = false;
   seenGeneration_ = db_->generation();
   seenMovedAside_ = db_->movedAside().size();
 }
@@ -73,12 +88,7 @@ void PrefsStore::reload() {
 void PrefsStore::sync() {
   if (db_->generation() == seenGeneration_) return;
   if (db_->movedAside().size() != seenMovedAside_) {
-    // The file was damaged and replaced by an empty one: everything we know goes into it.
-    unsaved_.clear();
-    for (const auto& [key, value] : values_) unsaved_[key] = value;
-    clearAll_ = false;
-    seenGeneration_ = db_->generation();
-    seenMovedAside_ = db_->movedAside().size();
+    keepAllUnsaved();  // the file was damaged and replaced by an empty one
     return;
   }
   reload();  // the file can be used again: its values, under the changes not yet saved

@@ -76,6 +76,7 @@ class PrefsStore {
   bool write(bool patient);
   void sync();    // reads the file again after the connection changed
   void reload();  // the file's values under the unsaved changes
+  void keepAllUnsaved();
 
   std::unique_ptr<detail::SqliteDb> db_;
   std::map<std::string, std::int64_t, std::less<>> values_;

@@ -113,7 +113,6 @@ class SqliteDb {
   // Empty when the table in `db` has the shape `schema` gives it (or is missing).
   std::string shapeProblem(sqlite3* db);
   bool prepare(Stmt& s);
-  int stepAll(Stmt& s);
   void logError(const char* op, int rc) const;
   bool writeWith(bool patient, void* ctx, bool (*apply)(void*));
   // Runs plain SQL on `db` (any connection, also one not adopted yet), waiting out locks
