@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/core/log.h"
 #include "engine/io/detail/sqlite_db.h"
 #include "engine/io/paths.h"
 
@@ -17,28 +18,119 @@ void bindKey(sqlite3_stmt* st, std::string_view key) {
 }
 
 std::unique_ptr<PrefsStore>& currentStore() {
+  // Closing the store at exit may log what it could not save: the logger is made first,
+  // so it is destroyed after the store.
+  [[maybe_unused]] static auto* logger = spdlog::default_logger_raw();
   static std::unique_ptr<PrefsStore> s;
   return s;
 }
 
 }  // namespace
 
-PrefsStore::PrefsStore(std::filesystem::path file)
-    : db_(std::make_unique<detail::SqliteDb>(std::move(file), kSchema, "settings")) {}
+PrefsStore::PrefsStore(std::filesystem::path file, std::chrono::milliseconds lockWait)
+    : db_(std::make_unique<detail::SqliteDb>(std::move(file), "prefs", kSchema, "settings", lockWait)) {
+  reload();
+}
 
-PrefsStore::~PrefsStore() = default;
+PrefsStore::~PrefsStore() {
+  if (unsaved_.empty() && !clearAll_) return;
+  if (write(true)) return;
+  std::string lost;
+  if (clearAll_) lost = "(all keys deleted)";
+  for (const auto& [key, value] : unsaved_) {
+    if (!lost.empty()) lost += ", ";
+    lost += value ? key + "=" + std::to_string(*value) : key + " deleted";
+  }
+  rf::log::error("settings database {}: {} change(s) could not be saved: {}", file().string(),
+                 unsaved_.size() + (clearAll_ ? 1 : 0), lost);
+}
 
 std::unique_ptr<PrefsStore> PrefsStore::openIn(const std::filesystem::path& dir) {
   return std::make_unique<PrefsStore>(dir / kFileName);
 }
 
+void PrefsStore::reload() {
+  std::map<std::string, std::int64_t, std::less<>> fresh;
+  const std::size_t asideBefore = db_->movedAside().size();
+  auto& st = db_->statement("SELECT key, value FROM prefs");
+  const bool read = db_->run(
+      st, [&](sqlite3_stmt*) { fresh.clear(); },
+      [&](sqlite3_stmt* s) {
+        const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        fresh[k ? k : ""] = sqlite3_column_int64(s, 1);
+      });
+  if (db_->movedAside().size() != asideBefore) {
+    keepAllUnsaved();  // reading found the file damaged; it was replaced by an empty one
+    return;
+  }
+  seenGeneration_ = db_->generation();
+  seenMovedAside_ = db_->movedAside().size();
+  if (!read) return;  // what we hold (unsaved changes included) beats nothing
+  if (clearAll_) fresh.clear();
+  for (const auto& [key, value] : unsaved_) {
+    if (value)
+      fresh[key] = *value;
+    else
+      fresh.erase(key);
+  }
+  values_ = std::move(fresh);
+}
+
+void PrefsStore::keepAllUnsaved() {
+  // Everything we know goes into the new file.
+  unsaved_.clear();
+  for (const auto& [key, value] : values_) unsaved_[key] = value;
+  clearAll_ = false;
+  seenGeneration_ = db_->generation();
+  seenMovedAside_ = db_->movedAside().size();
+}
+
+void PrefsStore::sync() {
+  if (db_->generation() == seenGeneration_) return;
+  if (db_->movedAside().size() != seenMovedAside_) {
+    keepAllUnsaved();  // the file was damaged and replaced by an empty one
+    return;
+  }
+  reload();  // the file can be used again: its values, under the changes not yet saved
+}
+
+bool PrefsStore::write(bool patient) {
+  sync();
+  auto apply = [&] {
+    if (clearAll_ && !db_->run(db_->statement("DELETE FROM prefs"), [](sqlite3_stmt*) {})) return false;
+    auto& upsert = db_->statement(
+        "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+        "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    auto& erase = db_->statement("DELETE FROM prefs WHERE key = ?1");
+    for (const auto& [key, value] : unsaved_) {
+      const bool ok = value ? db_->run(upsert,
+                                       [&](sqlite3_stmt* s) {
+                                         bindKey(s, key);
+                                         sqlite3_bind_int64(s, 2, *value);
+                                       })
+                            : db_->run(erase, [&](sqlite3_stmt* s) { bindKey(s, key); });
+      if (!ok) return false;
+    }
+    return true;
+  };
+  bool ok = db_->write(apply, patient);
+  if (!ok && db_->movedAside().size() != seenMovedAside_) {
+    // The write found the file damaged and a new one was started: fill it at once.
+    sync();
+    ok = db_->write(apply, patient);
+  }
+  sync();
+  if (ok) {
+    unsaved_.clear();
+    clearAll_ = false;
+  }
+  return ok;
+}
+
 std::optional<std::int64_t> PrefsStore::find(std::string_view key) {
-  std::optional<std::int64_t> out;
-  auto& st = db_->statement("SELECT value FROM prefs WHERE key = ?1");
-  db_->run(
-      st, [&](sqlite3_stmt* s) { bindKey(s, key); },
-      [&](sqlite3_stmt* s) { out = sqlite3_column_int64(s, 0); });
-  return out;
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
 }
 
 bool PrefsStore::has(std::string_view key) { return find(key).has_value(); }
@@ -48,35 +140,37 @@ std::int64_t PrefsStore::get(std::string_view key, std::int64_t fallback) {
 }
 
 bool PrefsStore::set(std::string_view key, std::int64_t value) {
-  auto& st = db_->statement(
-      "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
-      "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-  return db_->run(st, [&](sqlite3_stmt* s) {
-    bindKey(s, key);
-    sqlite3_bind_int64(s, 2, value);
-  });
+  auto it = values_.find(key);
+  if (it == values_.end())
+    values_.emplace(std::string(key), value);
+  else
+    it->second = value;
+  unsaved_.insert_or_assign(std::string(key), value);
+  write(false);
+  return true;
 }
 
 bool PrefsStore::deleteKey(std::string_view key) {
-  auto& st = db_->statement("DELETE FROM prefs WHERE key = ?1");
-  return db_->run(st, [&](sqlite3_stmt* s) { bindKey(s, key); });
+  if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+  unsaved_.insert_or_assign(std::string(key), std::nullopt);
+  write(false);
+  return true;
 }
 
 bool PrefsStore::deleteAll() {
-  auto& st = db_->statement("DELETE FROM prefs");
-  return db_->run(st, [](sqlite3_stmt*) {});
+  values_.clear();
+  unsaved_.clear();
+  clearAll_ = true;
+  write(false);
+  return true;
 }
 
+bool PrefsStore::flush() { return (unsaved_.empty() && !clearAll_) || write(false); }
+
+std::size_t PrefsStore::unsaved() const { return unsaved_.size() + (clearAll_ ? 1 : 0); }
+
 std::vector<std::pair<std::string, std::int64_t>> PrefsStore::entries() {
-  std::vector<std::pair<std::string, std::int64_t>> out;
-  auto& st = db_->statement("SELECT key, value FROM prefs ORDER BY key");
-  db_->run(
-      st, [&](sqlite3_stmt*) { out.clear(); },
-      [&](sqlite3_stmt* s) {
-        const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        out.emplace_back(k ? k : "", sqlite3_column_int64(s, 1));
-      });
-  return out;
+  return {values_.begin(), values_.end()};
 }
 
 const std::filesystem::path& PrefsStore::file() const { return db_->file(); }
@@ -114,5 +208,6 @@ void Prefs::setInt(std::string_view key, int value) { store().set(key, value); }
 bool Prefs::hasKey(std::string_view key) { return store().has(key); }
 void Prefs::deleteKey(std::string_view key) { store().deleteKey(key); }
 void Prefs::deleteAll() { store().deleteAll(); }
+bool Prefs::flush() { return store().flush(); }
 
 }  // namespace rf

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/io/detail/sqlite_db.h"
@@ -37,10 +38,23 @@ double wallClockNow() {
 
 }  // namespace
 
-EventStore::EventStore(std::filesystem::path file)
-    : db_(std::make_unique<detail::SqliteDb>(std::move(file), kSchema, "analytics")) {}
+EventStore::EventStore(std::filesystem::path file, std::chrono::milliseconds lockWait)
+    : db_(std::make_unique<detail::SqliteDb>(std::move(file), "events", kSchema, "analytics", lockWait)) {
+  db_->run(
+      db_->statement("SELECT coalesce(max(id), 0) FROM events"), [](sqlite3_stmt*) {},
+      [&](sqlite3_stmt* s) { lastId_ = sqlite3_column_int64(s, 0); });
+}
 
-EventStore::~EventStore() = default;
+EventStore::~EventStore() {
+  if (unsaved_.empty() || write(true)) return;
+  std::string names;
+  for (const auto& e : unsaved_) {
+    if (!names.empty()) names += ", ";
+    names += e.service + "/" + e.name;
+  }
+  rf::log::error("analytics database {}: {} event(s) could not be saved and are lost: {}", file().string(),
+                 unsaved_.size(), names);
+}
 
 std::unique_ptr<EventStore> EventStore::openIn(const std::filesystem::path& dir) {
   return std::make_unique<EventStore>(dir / kFileName);
@@ -49,27 +63,60 @@ std::unique_ptr<EventStore> EventStore::openIn(const std::filesystem::path& dir)
 std::int64_t EventStore::append(std::string_view service, std::string_view name, std::string_view paramsJson,
                                 std::optional<double> at) {
   bool valid = false;
+  std::string params;
   db_->run(
-      db_->statement("SELECT json_valid(?1)"), [&](sqlite3_stmt* s) { bindText(s, 1, paramsJson); },
-      [&](sqlite3_stmt* s) { valid = sqlite3_column_int(s, 0) != 0; });
+      db_->statement("SELECT json_valid(?1), json(?1)"), [&](sqlite3_stmt* s) { bindText(s, 1, paramsJson); },
+      [&](sqlite3_stmt* s) {
+        valid = sqlite3_column_int(s, 0) != 0;
+        if (valid) params = columnText(s, 1);
+      });
   if (!valid) {
     rf::log::warn("analytics event {}/{} refused: params are not valid JSON: {}", service, name, paramsJson);
     return 0;
   }
-  std::int64_t id = 0;
-  const double when = at.value_or(wallClockNow());
-  bool ok = db_->run(
-      db_->statement("INSERT INTO events(service, name, params, at) "
-                     "VALUES(?1, ?2, json(?3), ?4) RETURNING id"),
-      [&](sqlite3_stmt* s) {
-        bindText(s, 1, service);
-        bindText(s, 2, name);
-        bindText(s, 3, paramsJson);
-        sqlite3_bind_double(s, 4, when);
-      },
-      [&](sqlite3_stmt* s) { id = sqlite3_column_int64(s, 0); });
-  return ok ? id : 0;
+  unsaved_.push_back(
+      {++lastId_, std::string(service), std::string(name), std::move(params), at.value_or(wallClockNow())});
+  const std::int64_t kept = unsaved_.back().id;
+  // Older events kept in memory go first, in one transaction with this one.
+  if (write(false)) return lastWritten_;
+  return kept;
 }
+
+bool EventStore::write(bool patient) {
+  std::vector<std::int64_t> ids;
+  bool ok = db_->write(
+      [&] {
+        ids.clear();
+        auto& insert = db_->statement(
+            "INSERT INTO events(id, service, name, params, at) "
+            "VALUES((SELECT CASE WHEN ?1 > coalesce(max(id), 0) THEN ?1 END FROM events), ?2, ?3, ?4, ?5) "
+            "RETURNING id");
+        for (const auto& e : unsaved_) {
+          std::int64_t id = 0;
+          const bool done = db_->run(
+              insert,
+              [&](sqlite3_stmt* s) {
+                sqlite3_bind_int64(s, 1, e.id);
+                bindText(s, 2, e.service);
+                bindText(s, 3, e.name);
+                bindText(s, 4, e.params);
+                sqlite3_bind_double(s, 5, e.at);
+              },
+              [&](sqlite3_stmt* s) { id = sqlite3_column_int64(s, 0); });
+          if (!done) return false;
+          ids.push_back(id);
+        }
+        return true;
+      },
+      patient);
+  if (!ok) return false;
+  for (auto id : ids) lastId_ = std::max(lastId_, id);
+  lastWritten_ = ids.empty() ? 0 : ids.back();
+  unsaved_.clear();
+  return true;
+}
+
+bool EventStore::flush() { return unsaved_.empty() || write(false); }
 
 std::vector<StoredEvent> EventStore::pending(std::string_view service, std::size_t limit) {
   std::vector<StoredEvent> out;
@@ -87,6 +134,10 @@ std::vector<StoredEvent> EventStore::pending(std::string_view service, std::size
         out.push_back({sqlite3_column_int64(s, 0), columnText(s, 1), columnText(s, 2), columnText(s, 3),
                        sqlite3_column_double(s, 4)});
       });
+  for (const auto& e : unsaved_)
+    if (service.empty() || e.service == service) out.push_back(e);
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+  if (out.size() > limit) out.resize(limit);
   return out;
 }
 
@@ -96,15 +147,22 @@ std::int64_t EventStore::count(std::string_view service) {
       db_->statement("SELECT count(*) FROM events WHERE ?1 IS NULL OR service = ?1"),
       [&](sqlite3_stmt* s) { bindService(s, 1, service); },
       [&](sqlite3_stmt* s) { n = sqlite3_column_int64(s, 0); });
+  for (const auto& e : unsaved_)
+    if (service.empty() || e.service == service) ++n;
   return n;
 }
 
 bool EventStore::removeThrough(std::int64_t lastId, std::string_view service) {
-  return db_->run(db_->statement("DELETE FROM events WHERE id <= ?1 AND (?2 IS NULL OR service = ?2)"),
-                  [&](sqlite3_stmt* s) {
-                    sqlite3_bind_int64(s, 1, lastId);
-                    bindService(s, 2, service);
-                  });
+  std::erase_if(unsaved_, [&](const StoredEvent& e) {
+    return e.id <= lastId && (service.empty() || e.service == service);
+  });
+  return db_->write([&] {
+    return db_->run(db_->statement("DELETE FROM events WHERE id <= ?1 AND (?2 IS NULL OR service = ?2)"),
+                    [&](sqlite3_stmt* s) {
+                      sqlite3_bind_int64(s, 1, lastId);
+                      bindService(s, 2, service);
+                    });
+  });
 }
 
 const std::filesystem::path& EventStore::file() const { return db_->file(); }

@@ -2,8 +2,6 @@
 // and two processes writing the same database.
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -17,11 +15,13 @@
 #include <thread>
 
 #include "engine/io/prefs.h"
+#include "io/log_capture.h"
 #include "io/temp_dir.h"
 
 namespace fs = std::filesystem;
 using rf::Prefs;
 using rf::PrefsStore;
+using rf::test::LogCapture;
 using rf::test::TempDir;
 
 namespace {
@@ -56,27 +56,6 @@ void writeBytes(const fs::path& p, const std::string& bytes, std::streamoff at =
   f.seekp(at);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
-
-// Collects what the default logger writes while it lives.
-class LogCapture {
- public:
-  LogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)) {
-    spdlog::default_logger()->sinks().push_back(sink_);
-  }
-  ~LogCapture() {
-    auto& sinks = spdlog::default_logger()->sinks();
-    sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-  }
-  bool saw(const std::string& level, const std::string& text) const {
-    for (const auto& line : sink_->last_formatted())
-      if (line.find("[" + level + "]") != std::string::npos && line.find(text) != std::string::npos)
-        return true;
-    return false;
-  }
-
- private:
-  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
-};
 
 }  // namespace
 
@@ -314,8 +293,11 @@ TEST(Prefs, WriteWaitsOutALongLockOfAnotherConnection) {
 
   EXPECT_GE(waited, std::chrono::milliseconds(1300));
   EXPECT_EQ(s.get("mine", 0), 3);
-  EXPECT_EQ(s.get("theirs", 0), 2);
+  EXPECT_EQ(s.unsaved(), 0u);
   EXPECT_TRUE(s.movedAside().empty());
+  PrefsStore reread(file);  // values are read at open: their write shows in a new store
+  EXPECT_EQ(reread.get("mine", 0), 3);
+  EXPECT_EQ(reread.get("theirs", 0), 2);
 }
 
 TEST(Prefs, FacadeUsesTheOpenedStoreAndClampsToInt) {

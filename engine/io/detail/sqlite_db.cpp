@@ -2,19 +2,19 @@
 
 #include "engine/core/log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace rf::detail {
 namespace {
 
-constexpr int kBusyTimeoutMs = 1000;
-// On top of SQLite's own busy timeout: WAL recovery and lock upgrades can report busy
-// at once without waiting, so we also retry ourselves for a few seconds.
-constexpr int kMaxAttempts = 60;
+// A lock wait this long is worth a log line: a short one is two writers taking turns.
+constexpr auto kLockWorthLogging = std::chrono::milliseconds(100);
 
 std::string timestampSuffix() {
   std::time_t now = std::time(nullptr);
@@ -25,13 +25,41 @@ std::string timestampSuffix() {
   return buf;
 }
 
+std::string text(sqlite3_stmt* st, int col) {
+  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+  return t ? t : "";
+}
+
+std::string fileUri(const fs::path& file) {
+  std::string uri = "file:";
+  for (char c : file.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char esc[4];
+      std::snprintf(esc, sizeof esc, "%%%02X", static_cast<unsigned char>(c));
+      uri += esc;
+    } else {
+      uri += c;
+    }
+  }
+  return uri;
+}
+
+double seconds(std::chrono::milliseconds ms) { return static_cast<double>(ms.count()) / 1000.0; }
+
 }  // namespace
 
-SqliteDb::SqliteDb(fs::path file, std::string schema, std::string what)
-    : file_(std::move(file)), schema_(std::move(schema)), what_(std::move(what)) {
+SqliteDb::SqliteDb(fs::path file, std::string table, std::string schema, std::string what,
+                   std::chrono::milliseconds lockWait)
+    : file_(std::move(file)),
+      table_(std::move(table)),
+      schema_(std::move(schema)),
+      what_(std::move(what)),
+      lockWait_(std::max(lockWait, std::chrono::milliseconds(0))) {
   std::error_code ec;
   if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
-  if (Fault f = openFile(); f != Fault::none) recover(f, "opening");
+  beginOp(false);
+  openAny();
+  endOp();
 }
 
 SqliteDb::~SqliteDb() { close(); }
@@ -54,106 +82,117 @@ SqliteDb::Fault SqliteDb::classify(int rc) {
     case SQLITE_PERM:
     case SQLITE_AUTH:
     case SQLITE_READONLY:
+    case SQLITE_FULL:
       return Fault::unreadable;
     default:
       return Fault::other;
   }
 }
 
+// ---- opening ----
+
 SqliteDb::Fault SqliteDb::openFile() {
-  close();
-  inMemory_ = false;
-  int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  std::error_code ec;
+  const auto status = fs::status(file_, ec);
+  // A folder (or anything else that is not a file) in its place can never become a
+  // database: it is moved aside like a damaged file.
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    if (!quiet_) rf::log::warn("{} database {} is not a file", what_, file_.string());
+    return Fault::corrupt;
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  lastRc_ = rc;
   if (rc != SQLITE_OK) {
-    rf::log::warn("{} database {}: cannot open: {}", what_, file_.string(),
-                  db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
-    close();
+    if (!quiet_)
+      rf::log::warn("{} database {}: cannot open: {}", what_, file_.string(),
+                    db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_close_v2(db);
     return classify(rc) == Fault::busy ? Fault::busy : Fault::unreadable;
   }
-  sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  opening_ = true;
-  // Reading the journal mode is the first real read of the file: garbage fails here.
-  // quick_check then catches damaged pages of a file whose header looks fine.
-  bool ok = exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL");
-  if (ok) {
-    std::string verdict;
-    Stmt& check = statement("PRAGMA quick_check(3)");
-    ok = run(
-             check, [](sqlite3_stmt*) {},
-             [&](sqlite3_stmt* st) {
-               if (auto* t = sqlite3_column_text(st, 0)) {
-                 if (!verdict.empty()) verdict += "; ";
-                 verdict += reinterpret_cast<const char*>(t);
-               }
-             }) &&
-         verdict == "ok";
-    if (ok == false && !verdict.empty())
-      rf::log::warn("{} database {}: integrity check says: {}", what_, file_.string(), verdict);
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_handler(db, &SqliteDb::onBusy, this);
+
+  auto fail = [&](Fault f) {
+    sqlite3_close_v2(db);
+    return f;
+  };
+  // quick_check is the first real read: garbage fails here, and damaged pages of a file
+  // whose header looks fine are found.
+  std::string verdict;
+  rc = query(db, "PRAGMA quick_check(3)", [&](sqlite3_stmt* st) {
+    if (!verdict.empty()) verdict += "; ";
+    verdict += text(st, 0);
+  });
+  if (rc != SQLITE_OK) {
+    const Fault f = classify(rc);
+    if ((f == Fault::unreadable || f == Fault::other) && !quiet_)
+      rf::log::warn("{} database {} cannot be read: {}", what_, file_.string(), sqlite3_errmsg(db));
+    return fail(f == Fault::busy || f == Fault::corrupt ? f : Fault::unreadable);
   }
-  ok = ok && exec(schema_.c_str());
-  opening_ = false;
-  if (ok) return Fault::none;
-  // A failed integrity check ends with SQLITE_DONE: the file opened but is damaged.
-  Fault f = classify(lastRc_);
-  if (f == Fault::none || f == Fault::other) f = Fault::corrupt;
-  close();
-  return f;
+  if (verdict != "ok") {
+    rf::log::warn("{} database {}: integrity check says: {}", what_, file_.string(), verdict);
+    return fail(Fault::corrupt);
+  }
+  const std::string problem = shapeProblem(db);
+  if (!problem.empty()) {
+    rf::log::error(
+        "{} database {}: {}; the file is left as it is, nothing is saved to it, and this run "
+        "keeps its {} in memory only",
+        what_, file_.string(), problem, table_);
+    badShape_ = true;
+    return fail(Fault::wrongShape);
+  }
+  // Switching to WAL writes the header of a file still in another journal mode, so a full
+  // disk or a read-only file refuses it; the file is read all the same.
+  std::string mode;
+  rc = query(db, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* st) { mode = text(st, 0); });
+  if (classify(rc) == Fault::corrupt || classify(rc) == Fault::busy) return fail(classify(rc));
+  const bool wal = rc == SQLITE_OK && mode == "wal";
+  query(db, "PRAGMA synchronous=NORMAL");
+  // A new file gets its table now if it can; otherwise the first write makes it.
+  query(db, schema_.c_str());
+  adopt(db, true);
+  wal_ = wal;
+  return Fault::none;
 }
 
-void SqliteDb::openFallback() {
-  close();
-  inMemory_ = true;
-  if (sqlite3_open(":memory:", &db_) != SQLITE_OK || !exec(schema_.c_str())) {
-    rf::log::error("{} store: even an in-memory database failed; nothing will be kept", what_);
-    close();
-    return;
-  }
-  rf::log::error("{} database {} cannot be used; keeping values in memory for this run", what_,
-                 file_.string());
+std::string SqliteDb::shapeProblem(sqlite3* db) {
+  std::string type;
+  const std::string findSql = "SELECT type FROM sqlite_master WHERE name = '" + table_ + "'";
+  query(db, findSql.c_str(), [&](sqlite3_stmt* st) { type = text(st, 0); });
+  if (type.empty()) return {};
+  if (type != "table") return "`" + table_ + "` is a " + type + ", not a table";
+
+  auto columns = [&](sqlite3* from) {
+    std::string out;
+    const std::string sql = "PRAGMA table_info('" + table_ + "')";
+    query(from, sql.c_str(), [&](sqlite3_stmt* st) {
+      if (!out.empty()) out += ", ";
+      out += text(st, 1);
+      if (auto t = text(st, 2); !t.empty()) out += " " + t;
+      if (sqlite3_column_int(st, 3)) out += " NOT NULL";
+      if (sqlite3_column_int(st, 5)) out += " PRIMARY KEY";
+    });
+    return out;
+  };
+  std::string expected;
+  sqlite3* scratch = nullptr;
+  if (sqlite3_open(":memory:", &scratch) == SQLITE_OK &&
+      sqlite3_exec(scratch, schema_.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+    expected = columns(scratch);
+  sqlite3_close_v2(scratch);
+  const std::string actual = columns(db);
+  if (actual == expected) return {};
+  return "`" + table_ + "` has the columns (" + actual + ") instead of (" + expected + ")";
 }
 
-void SqliteDb::close() {
-  for (auto& s : stmts_) s->finalize();
-  if (db_) sqlite3_close_v2(db_);
-  db_ = nullptr;
-}
-
-void SqliteDb::recover(Fault fault, const char* why) {
-  close();
-  if (inMemory_) {
-    openFallback();
-    return;
-  }
-  if (fault == Fault::busy) {
-    // Another process holds the file longer than we wait; its data is fine, so never
-    // move it aside for that.
-    rf::log::warn("{} database {} stayed locked while {}", what_, file_.string(), why);
-    openFallback();
-    return;
-  }
-  // A sound file that only cannot be written (read-only file or folder, no room for its
-  // journal) keeps its values: they are used from memory and the file is left alone.
-  if (fault != Fault::corrupt && openReadOnlyCopy()) return;
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(file_, ec))) moveAside();
-  if (openFile() != Fault::none) openFallback();
-}
-
-bool SqliteDb::openReadOnlyCopy() {
+bool SqliteDb::openCopy() {
   std::error_code ec;
   if (!fs::is_regular_file(file_, ec)) return false;
-  std::string uri = "file:";
-  for (char c : file_.string()) {
-    if (c == '%' || c == '?' || c == '#') {
-      char esc[4];
-      std::snprintf(esc, sizeof esc, "%%%02X", static_cast<unsigned char>(c));
-      uri += esc;
-    } else {
-      uri += c;
-    }
-  }
-  // Read-only first (sees a journal beside it); immutable when even that needs writing.
+  const std::string uri = fileUri(file_);
+  // Read-only first (sees a journal beside it); immutable when even that cannot be done:
+  // the folder is read-only, or another process holds the file locked.
   for (const char* mode : {"?mode=ro", "?mode=ro&immutable=1"}) {
     sqlite3* src = nullptr;
     bool ok = sqlite3_open_v2((uri + mode).c_str(), &src, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
@@ -168,6 +207,16 @@ bool SqliteDb::openReadOnlyCopy() {
              },
              &verdict, nullptr) == SQLITE_OK &&
          verdict == "ok";
+    if (ok) {
+      if (const std::string problem = shapeProblem(src); !problem.empty()) {
+        rf::log::error(
+            "{} database {}: {}; the file is left as it is and this run keeps its {} in memory only", what_,
+            file_.string(), problem, table_);
+        badShape_ = true;
+        sqlite3_close_v2(src);
+        return false;
+      }
+    }
     sqlite3* mem = nullptr;
     if (ok && sqlite3_open(":memory:", &mem) == SQLITE_OK) {
       sqlite3_backup* b = sqlite3_backup_init(mem, "main", src, "main");
@@ -179,12 +228,10 @@ bool SqliteDb::openReadOnlyCopy() {
     }
     sqlite3_close_v2(src);
     if (ok) {
-      close();
-      db_ = mem;
-      inMemory_ = true;
+      adopt(mem, false);
       rf::log::warn(
-          "{} database {} cannot be written; its values are used from memory and changes this run "
-          "are not saved",
+          "{} database {} cannot be written; its values are used from memory and changes are kept "
+          "there until it can be",
           what_, file_.string());
       return true;
     }
@@ -193,14 +240,86 @@ bool SqliteDb::openReadOnlyCopy() {
   return false;
 }
 
+void SqliteDb::openEmpty(bool quiet) {
+  sqlite3* mem = nullptr;
+  if (sqlite3_open(":memory:", &mem) != SQLITE_OK ||
+      sqlite3_exec(mem, schema_.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    rf::log::error("{} store: even an in-memory database failed; nothing will be kept", what_);
+    sqlite3_close_v2(mem);
+    adopt(nullptr, false);
+    return;
+  }
+  adopt(mem, false);
+  if (!quiet)
+    rf::log::error("{} database {} cannot be read; going on from memory for now", what_, file_.string());
+}
+
+void SqliteDb::openAny() {
+  Fault f = openFile();
+  if (f == Fault::corrupt) {
+    moveAside();
+    f = openFile();
+  }
+  switch (f) {
+    case Fault::none:
+      return;
+    case Fault::wrongShape:
+      openEmpty(true);  // already reported
+      return;
+    case Fault::busy:
+      lockTimedOut("opening it");
+      [[fallthrough]];
+    default:
+      if (!badShape_ && openCopy()) return;
+      openEmpty();
+  }
+}
+
+bool SqliteDb::reopen() {
+  if (badShape_) return false;
+  // The reasons it could not be used were logged when it first failed.
+  quiet_ = true;
+  Fault f = openFile();
+  quiet_ = false;
+  if (f == Fault::corrupt) {
+    moveAside();
+    f = openFile();
+  }
+  if (f == Fault::busy) lockTimedOut("opening it again");
+  if (f != Fault::none) {
+    if (!db_) openEmpty(true);  // the damaged file was moved aside and no new one could be made
+    return false;
+  }
+  rf::log::info("{} database {} can be used again", what_, file_.string());
+  return true;
+}
+
+void SqliteDb::adopt(sqlite3* db, bool onFile) {
+  close();
+  db_ = db;
+  onFile_ = onFile && db;
+  wal_ = false;
+  ++generation_;
+}
+
+void SqliteDb::close() {
+  for (auto& s : stmts_) s->finalize();
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+  onFile_ = false;
+}
+
 void SqliteDb::moveAside() {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(file_, ec))) return;
+  // Let go of the file before renaming it, so nothing more is written to it through us.
+  if (onFile_) adopt(nullptr, false);
   const std::string base = file_.string() + ".corrupt-" + timestampSuffix();
   fs::path target = base;
-  std::error_code ec;
   for (int n = 1; fs::exists(fs::symlink_status(target, ec)); ++n) target = base + "-" + std::to_string(n);
   fs::rename(file_, target, ec);
   if (ec) {
-    rf::log::warn("{} database {} is unreadable and could not be moved aside: {}", what_, file_.string(),
+    rf::log::warn("{} database {} is damaged and could not be moved aside: {}", what_, file_.string(),
                   ec.message());
     return;
   }
@@ -209,9 +328,11 @@ void SqliteDb::moveAside() {
   fs::rename(file_.string() + "-wal", target.string() + "-wal", ec);
   fs::remove(file_.string() + "-shm", ec);
   movedAside_.push_back(target);
-  rf::log::warn("{} database {} was corrupt or unreadable; moved it to {} and started a new one", what_,
-                file_.string(), target.string());
+  rf::log::warn("{} database {} was damaged; moved it to {} and started a new one", what_, file_.string(),
+                target.string());
 }
+
+// ---- statements ----
 
 SqliteDb::Stmt& SqliteDb::statement(std::string_view sql) {
   for (auto& s : stmts_)
@@ -222,38 +343,99 @@ SqliteDb::Stmt& SqliteDb::statement(std::string_view sql) {
 
 bool SqliteDb::prepare(Stmt& s) {
   if (!db_) return false;
-  for (int attempt = 0;; ++attempt) {
+  for (;;) {
     int rc = sqlite3_prepare_v3(db_, s.sql_.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s.stmt_, nullptr);
     lastRc_ = rc;
     if (rc == SQLITE_OK) return true;
     s.stmt_ = nullptr;
-    if (classify(rc) == Fault::busy && backoff(attempt)) continue;
-    logError("preparing a statement", rc);
+    if (classify(rc) == Fault::busy && waitMore()) continue;
+    if (classify(rc) == Fault::busy) lockTimedOut("preparing a statement");
+    if (!writing_) logError("preparing a statement", rc);
     return false;
   }
 }
 
-bool SqliteDb::exec(const char* sql) {
-  if (!db_) return false;
-  for (int attempt = 0;; ++attempt) {
-    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-    lastRc_ = rc;
-    if (rc == SQLITE_OK) return true;
-    if (classify(rc) == Fault::busy && backoff(attempt)) continue;
-    logError(sql, rc);
-    return false;
+bool SqliteDb::writeWith(bool patient, void* ctx, bool (*apply)(void*)) {
+  if (badShape_) return false;
+  beginOp(patient);
+  bool ok = onFile_ || reopen();
+  int failRc = lastRc_;
+  std::string why = sqlite3_errstr(failRc);
+  if (ok) {
+    // A full disk may have refused WAL at open; the file keeps the documented journal.
+    if (!wal_) {
+      std::string mode;
+      query(db_, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* st) { mode = text(st, 0); });
+      wal_ = mode == "wal";
+    }
+    writing_ = true;
+    ok = query(db_, "BEGIN IMMEDIATE") == SQLITE_OK && query(db_, schema_.c_str()) == SQLITE_OK &&
+         apply(ctx) && query(db_, "COMMIT") == SQLITE_OK;
+    writing_ = false;
+    if (!ok) {
+      failRc = lastRc_;
+      why = sqlite3_errmsg(db_);
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
   }
-}
-
-bool SqliteDb::backoff(int attempt) {
-  if (attempt >= kMaxAttempts) return false;
-  std::this_thread::sleep_for(std::chrono::milliseconds(attempt < 10 ? 2 : 50));
-  return true;
+  if (ok) {
+    lockedOut_ = false;
+    if (writeFailing_)
+      rf::log::info("{} database {} can be written again; what was kept in memory is saved", what_,
+                    file_.string());
+    writeFailing_ = false;
+  } else {
+    const Fault f = classify(failRc);
+    if (f == Fault::busy) lockTimedOut("writing");
+    if (!writeFailing_)
+      rf::log::warn(
+          "{} database {} cannot be written now ({}); changes are kept in memory and written when it can be",
+          what_, file_.string(), why);
+    writeFailing_ = true;
+    if (f == Fault::corrupt && onFile_) {
+      moveAside();
+      openAny();
+    }
+  }
+  endOp();
+  return ok;
 }
 
 void SqliteDb::logError(const char* op, int rc) const {
   rf::log::warn("{} database {}: error {} while {}: {}", what_, file_.string(), rc, op,
                 db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+}
+
+// ---- lock waits ----
+
+void SqliteDb::beginOp(bool patient) {
+  if (opDepth_++ > 0) return;
+  opStart_ = Clock::now();
+  deadline_ = opStart_ + (lockedOut_ && !patient ? std::chrono::milliseconds(0) : lockWait_);
+  lockLogged_ = false;
+}
+
+void SqliteDb::endOp() { --opDepth_; }
+
+bool SqliteDb::waitMore() {
+  const auto now = Clock::now();
+  if (opDepth_ == 0 || now >= deadline_) return false;
+  if (!lockLogged_ && now - opStart_ >= kLockWorthLogging) {
+    lockLogged_ = true;
+    rf::log::warn("{} database {} is locked by another process; waiting up to {:.1f} s for it", what_,
+                  file_.string(), seconds(lockWait_));
+  }
+  std::this_thread::sleep_for(std::min<Clock::duration>(std::chrono::milliseconds(2), deadline_ - now));
+  return true;
+}
+
+int SqliteDb::onBusy(void* self, int) { return static_cast<SqliteDb*>(self)->waitMore() ? 1 : 0; }
+
+void SqliteDb::lockTimedOut(const char* during) {
+  if (!lockedOut_)
+    rf::log::warn("{} database {} stayed locked by another process while {} ({:.1f} s); going on from memory",
+                  what_, file_.string(), during, seconds(lockWait_));
+  lockedOut_ = true;
 }
 
 }  // namespace rf::detail
