@@ -51,6 +51,10 @@ def play_area(depth_reach=DEPTH_REACH):
         lines += [
             f"  - name: {name}",
             f"    tag: {tag}",
+        ]
+        if tag in ("frontWall", "backWall"):
+            lines.append("    layer: Ignore Raycast")  # rays (the line's end, lasers) pass through
+        lines += [
             f"    position: {pos}",
             "    components:",
             f"      - BoxCollider: {{ center: {center}, size: {size} }}",

@@ -7,6 +7,7 @@
 
 #include "drag/boundary_wall.h"
 #include "drag/change_cam_fov.h"
+#include "drag/force_point_zo.h"
 #include "drag/follow_camera_zo.h"
 #include "drag/set_cam_position.h"
 #include "drag/shake_camera_zo.h"
@@ -211,6 +212,22 @@ TEST_F(PlayArea, LooseLimbsFlungHardStayInsideAndOnScreen) {
       const vec3 px = cam->worldToScreenPoint(p->muscle(i).body->position());
       EXPECT_TRUE(px.x > 0 && px.x < 540 && px.y > 0 && px.y < barBottom) << "limb " << i << " out of view";
     }
+}
+
+TEST_F(PlayArea, TheDragLineStaysInSightWithTheFingerAtTheBottomEdge) {
+  open(1);
+  play("level001", "- { t: 0.3, down: [0.5, 0.33] }\n- { t: 0.6, move: [0.5, 0.15] }\n"
+                   "- { t: 0.9, move: [0.5, 0.03] }\n- { t: 3.0, up: true }\n");
+  e2e::Watch w;
+  for (int f = 0; f < 80; ++f) frame(w);
+  auto* drag = rf::findObjectOfType<forcePointZo>();
+  ASSERT_TRUE(drag && drag->lineDrawer && drag->lineDrawer->enabled());
+  const vec3 end = drag->lineDrawer->worldEnd();
+  EXPECT_LT(drag->currentMousePositionWithRespToWorld.y, -1.0f) << "the finger's point is under the floor";
+  EXPECT_GT(end.y, 0.0f) << "the end is drawn above the floor, where it can be seen";
+  const vec3 px = rf::Camera::main()->worldToScreenPoint(end);
+  EXPECT_NEAR(px.x, rf::Input::mousePosition().x, 0.5f) << "on the finger's pixel";
+  EXPECT_NEAR(px.y, rf::Input::mousePosition().y, 0.5f);
 }
 
 TEST(PlayAreaScenes, EveryLevelHasTheWholePlayArea) {
