@@ -92,6 +92,8 @@ void GameManager::Win() {
   invoke("levelcompleteshow", kCompletePanelDelay);
   setActive(retryButton, false);
   setActive(settingsButton, false);
+  setActive(shopButton, false);
+  setActive(shopPanel, false);
   setTutorialActive(false);
   if (LevelText) LevelText->gameObject()->setActive(false);
 }
@@ -119,6 +121,7 @@ void GameManager::advanceLevel() {
   loadLevelScene(currentLevel());
   setActive(retryButton, true);
   setActive(settingsButton, true);
+  setActive(shopButton, true);
   if (LevelText) LevelText->gameObject()->setActive(true);
 }
 
@@ -191,6 +194,7 @@ void GameManager::reflect(rf::TypeBuilder<GameManager>& t) {
       .field("settingsWindow", &GameManager::settingsWindow)
       .field("retryButton", &GameManager::retryButton)
       .field("settingsButton", &GameManager::settingsButton)
+      .field("shopButton", &GameManager::shopButton)
       .field("LevelText", &GameManager::LevelText)
       .field("fingerIcon", &GameManager::fingerIcon)
       .field("isWin", &GameManager::isWin)

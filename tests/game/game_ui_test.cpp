@@ -330,6 +330,15 @@ TEST_F(GameUiTest, ShopToggleAndKeys) {
   EXPECT_FALSE(gm->settingsWindow->activeSelf());
   EXPECT_TRUE(gm->levelManager->tutorial->activeSelf());
 
+  // With the shop open, Esc closes it and opens nothing under it.
+  gm->shopPanel->setActive(true);
+  tap(rf::Key::Escape);
+  EXPECT_FALSE(gm->shopPanel->activeSelf());
+  EXPECT_FALSE(gm->settingsWindow->activeSelf()) << "settings do not open under the shop";
+  tap(rf::Key::Escape);
+  EXPECT_TRUE(gm->settingsWindow->activeSelf()) << "the next Esc opens them";
+  tap(rf::Key::Escape);
+
   gm->isWin = true;  // the win hid the hint; Esc must not bring it back
   gm->levelManager->tutorial->setActive(false);
   tap(rf::Key::Escape);
