@@ -4,6 +4,21 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/ui/canvas.h"
+
+namespace {
+
+// Screen pixels per canvas unit of the interface.
+float interfaceScale() {
+  if (const rf::Canvas* c = rf::findObjectOfType<rf::Canvas>()) return c->scaleFactor();
+  const rf::Canvas layout;
+  return rf::Canvas::scaleFactorFor(
+      rf::vec2(static_cast<float>(rf::Screen::width()), static_cast<float>(rf::Screen::height())),
+      layout.referenceResolution, layout.matchWidthOrHeight);
+}
+
+}  // namespace
 
 rf::vec2 boundaryWall::visibleHalfExtents(float depth, float fieldOfViewDegrees, int width, int height) {
   const float h = depth * std::tan(fieldOfViewDegrees * 0.5f * 0.017453292f);
@@ -20,19 +35,39 @@ void boundaryWall::start() {
                   !mainCamera ? "camera tagged MainCamera" : "object tagged ragdoll");
     return;
   }
+  figureZ_ = ragdoll->transform().position().z;
+  distanceToMeasure = std::fabs(figureZ_ - mainCamera->transform().position().z);
+  place();
+}
+
+void boundaryWall::lateUpdate() {
+  if (placedWidth_ == 0 || !mainCamera) return;
+  if (rf::Screen::width() != placedWidth_ || rf::Screen::height() != placedHeight_) place();
+}
+
+void boundaryWall::place() {
+  placedWidth_ = rf::Screen::width();
+  placedHeight_ = rf::Screen::height();
   const rf::vec3 cam = mainCamera->transform().position();
-  distanceToMeasure = std::fabs(ragdoll->transform().position().z - cam.z);
-  const rf::vec2 hw = visibleHalfExtents(distanceToMeasure, mainCamera->fieldOfView, rf::Screen::width(),
-                                         rf::Screen::height());
+  const rf::vec2 hw =
+      visibleHalfExtents(distanceToMeasure - depthReach, mainCamera->fieldOfView, placedWidth_, placedHeight_);
   rf::Transform& t = transform();
   rf::vec3 p = t.position();
   if (compareTag("rightWall")) {
-    p.x = hw.y;
+    p.x = hw.y - limbRadius;
   } else if (compareTag("leftWall")) {
-    p.x = -hw.y;
+    p.x = -hw.y + limbRadius;
   } else if (compareTag("topWall")) {
-    p.y = cam.y + hw.x;
+    const float bar = placedHeight_ > 0
+                          ? interfaceBarHeight * interfaceScale() / static_cast<float>(placedHeight_) * 2 * hw.x
+                          : 0.0f;
+    p.y = cam.y + hw.x - bar - limbRadius;
+  } else if (compareTag("frontWall")) {
+    p.z = figureZ_ - depthReach;
+  } else if (compareTag("backWall")) {
+    p.z = figureZ_ + depthReach;
   } else {
+    placedWidth_ = 0;  // nothing of ours to follow
     return;
   }
   t.setPosition(p);
@@ -41,5 +76,8 @@ void boundaryWall::start() {
 void boundaryWall::reflect(rf::TypeBuilder<boundaryWall>& t) {
   t.field("mainCamera", &boundaryWall::mainCamera)
       .field("distanceToMeasure", &boundaryWall::distanceToMeasure)
-      .field("ragdoll", &boundaryWall::ragdoll);
+      .field("ragdoll", &boundaryWall::ragdoll)
+      .field("depthReach", &boundaryWall::depthReach)
+      .field("limbRadius", &boundaryWall::limbRadius)
+      .field("interfaceBarHeight", &boundaryWall::interfaceBarHeight);
 }

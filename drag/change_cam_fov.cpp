@@ -14,8 +14,16 @@ float ChangeCamFOV::Remap(float value, float fromMin, float fromMax, float toMin
 }
 
 void ChangeCamFOV::awake() {
+  GameManager::changeFOVCam = gameObject()->getComponent<rf::Camera>();
+  fit();
+}
+
+void ChangeCamFOV::update() {
+  if (static_cast<float>(rf::Screen::height()) != screenSize) fit();
+}
+
+void ChangeCamFOV::fit() {
   rf::Camera* cam = gameObject()->getComponent<rf::Camera>();
-  GameManager::changeFOVCam = cam;
   screenSize = static_cast<float>(rf::Screen::height());
   fieldOfView = Remap(screenSize, minHeight, maxHeight, minFieldOfView, maxFieldOfView);
   if (!cam) {

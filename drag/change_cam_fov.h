@@ -6,7 +6,8 @@
 // screen height clamped into [minHeight, maxHeight] maps linearly onto
 // [minFieldOfView, maxFieldOfView]. A range that gives no usable angle (outside
 // (0, 180) degrees, e.g. an unconfigured component) is logged and leaves the camera as
-// it is.
+// it is. A later change of the screen height (a window resize) fits it again, before
+// the walls follow in their lateUpdate.
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 
@@ -20,10 +21,14 @@ class ChangeCamFOV : public rf::Behaviour {
   float maxFieldOfView = 0;  // degrees
 
   void awake() override;
+  void update() override;
 
   // Clamps value into [fromMin, fromMax] and maps it linearly onto [toMin, toMax]. An
   // empty source range is a step: toMin below fromMin, toMax from there on.
   float Remap(float value, float fromMin, float fromMax, float toMin, float toMax) const;
 
   static void reflect(rf::TypeBuilder<ChangeCamFOV>& t);
+
+ private:
+  void fit();
 };

@@ -9,6 +9,8 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/rect_transform.h"
 #include "game/game_manager.h"
@@ -153,7 +155,7 @@ void forcePointZo::applyforceToDoll(rf::vec3 nearestcolliderPos) {
   showLineAndIcon();
   if (lineDrawer) {
     lineDrawer->setPosition(0, nearestcolliderPos);
-    lineDrawer->setPosition(1, currentMousePositionWithRespToWorld);
+    lineDrawer->setPosition(1, visibleFingerEnd());
   }
 
   rf::Rigidbody* target = body;
@@ -175,6 +177,24 @@ void forcePointZo::applyforceToDoll(rf::vec3 nearestcolliderPos) {
   }
   if (!target) return;
   target->addForce(force * rf::Time::fixedDeltaTime() * 1000.0f, rf::ForceMode::Force);
+}
+
+rf::vec3 forcePointZo::visibleFingerEnd() const {
+  // Near the bottom edge the finger's point lies under the floor, which would hide the
+  // line's end. Draw it on the same pixel, just in front of the first surface the
+  // finger's ray meets; the figure itself does not count (the finger is on it).
+  const rf::vec3 finger = currentMousePositionWithRespToWorld;
+  if (!mainCamera) return finger;
+  const rf::vec3 eye = mainCamera->transform().position();
+  const rf::vec3 ray = finger - eye;
+  const float length = rf::math::magnitude(ray);
+  if (length <= rf::kNormalizeEpsilon) return finger;
+  rf::RaycastHit hit;
+  if (!rf::Physics::raycast(eye, ray / length, hit, length, rf::Physics::defaultRaycastLayers,
+                            rf::QueryTriggers::Ignore))
+    return finger;
+  if (hit.collider && hit.collider->gameObject()->compareTag("ragdoll")) return finger;
+  return eye + ray / length * std::max(0.0f, hit.distance - kLineEndLift);
 }
 
 void forcePointZo::showLineAndIcon() {

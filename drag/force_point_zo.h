@@ -6,7 +6,10 @@
 // its puppet's pin weight. Release restores the pin weights and forgets the pick.
 //
 // Frame: the pointer is placed cameraDistanceFromx units in front of mainCamera.
-// Touches that start over an interface element pick nothing. Release sets the picker's
+// Touches that start over an interface element pick nothing. The line's finger end is
+// drawn on the finger's pixel in front of the first surface (not the figure) that the
+// finger's ray meets before the finger's point, so it stays visible where that point
+// lies under the floor; the pull always goes to the finger's point. Release sets the picker's
 // closestDistance to the largest finite float, so nothing is pulled until the next pick.
 //
 // Physics step, while held and not over the interface: if the pick is closer than
@@ -38,6 +41,7 @@ class forcePointZo : public rf::Behaviour {
   static constexpr float kReleasedDistance = 3.4028235e38f;  // the largest finite float
   static constexpr float kLimpPin = 0.01f;
   static constexpr float kRelaxedPin = 0.55f;
+  static constexpr float kLineEndLift = 0.05f;  // world units in front of the surface
 
   bool setStandardValue = true;
   rf::vec3 startPos{0.0f};  // world point of the last touch start
@@ -77,6 +81,7 @@ class forcePointZo : public rf::Behaviour {
 
  private:
   rf::vec3 pointerWorld(rf::vec2 screenPx) const;
+  rf::vec3 visibleFingerEnd() const;
   void setPinWeights();
   void showLineAndIcon();
   void hideLineAndIcon();

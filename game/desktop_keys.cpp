@@ -9,7 +9,9 @@ void DesktopKeys::update() {
   GameManager* gm = GameManager::instance.get();
   if (!gm) return;
   if (gm->isWin) return;
-  if (rf::Input::getKeyDown(rf::Key::Escape) && gm->settingsWindow) {
+  if (rf::Input::getKeyDown(rf::Key::Escape) && gm->shopPanel && gm->shopPanel->activeInHierarchy()) {
+    gm->shopPanel->setActive(false);  // Esc backs out of the shop; settings never open under it
+  } else if (rf::Input::getKeyDown(rf::Key::Escape) && gm->settingsWindow) {
     const bool open = !gm->settingsWindow->activeSelf();
     gm->settingsWindow->setActive(open);
     open ? gm->settingsOn() : gm->settingsOff();

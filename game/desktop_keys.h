@@ -2,7 +2,7 @@
 // DesktopKeys: keyboard conveniences in the window, on the game-state object.
 //   R    reload the level
 //   N    next level at once (debug builds)
-//   Esc  open / close the settings window
+//   Esc  close the shop when it is open, else open / close the settings window
 //   F3   debug drawing on / off
 // R, N and Esc wait while a win is being played out, so they cannot cut the win
 // sequence short, leave its completion panel over the next level or bring back the

@@ -126,6 +126,8 @@ void GameManager::Win() {
   invoke("levelcompleteshow", kCompletePanelDelay);
   setActive(retryButton, false);
   setActive(settingsButton, false);
+  setActive(shopButton, false);
+  setActive(shopPanel, false);
   setTutorialActive(false);
   if (LevelText) LevelText->gameObject()->setActive(false);
 }
@@ -154,6 +156,7 @@ void GameManager::advanceLevel() {
   loadLevelScene(currentLevel());
   setActive(retryButton, true);
   setActive(settingsButton, true);
+  setActive(shopButton, true);
   if (LevelText) LevelText->gameObject()->setActive(true);
 }
 
@@ -276,6 +279,7 @@ void GameManager::reflect(rf::TypeBuilder<GameManager>& t) {
       .field("settingsWindow", &GameManager::settingsWindow)
       .field("retryButton", &GameManager::retryButton)
       .field("settingsButton", &GameManager::settingsButton)
+      .field("shopButton", &GameManager::shopButton)
       .field("LevelText", &GameManager::LevelText)
       .field("fingerIcon", &GameManager::fingerIcon)
       .field("loadNotice", &GameManager::loadNotice)

@@ -61,6 +61,7 @@ class GameManager : public rf::Behaviour {
   rf::Ref<rf::GameObject> settingsWindow;
   rf::Ref<rf::GameObject> retryButton;
   rf::Ref<rf::GameObject> settingsButton;
+  rf::Ref<rf::GameObject> shopButton;  // hidden with the other buttons during a win
   rf::Ref<rf::Text> LevelText;
   static inline rf::Ref<GameManager> instance;
   rf::Ref<rf::GameObject> fingerIcon;

@@ -57,6 +57,7 @@ void registerTypes() {
   rf::registerType<Settings>("Settings");
   rf::registerType<TutorialController>("TutorialController");
   rf::registerType<tutorialcheck>("tutorialcheck");
+  rf::registerType<tutorialHandDrag>("tutorialHandDrag");
   rf::registerType<tutorialimageAnim>("tutorialimageAnim");
   rf::registerType<ShopManager>("ShopManager");
   rf::registerType<AppController_Zo>("AppController_Zo");

@@ -29,6 +29,43 @@ HALF_HEIGHT = 10 * 0.5317094
 HALF_WIDTH = HALF_HEIGHT * 540 / 960
 
 
+# The play area: boundaryWall puts the side walls at the screen edges and the top wall
+# under the interface bar, a limb's radius in, measured at the nearest depth the figure
+# can reach; the front and back limits keep it within DEPTH_REACH of its own depth.
+# The floor fills the bottom of the screen, so nothing of the figure lies there.
+DEPTH_REACH = 0.6
+LIMB_RADIUS = 0.13     # the chest's, the thickest limb
+INTERFACE_BAR = 340    # canvas units: the level label, the buttons and SHOP
+
+
+def play_area(depth_reach=DEPTH_REACH):
+    walls = [("Left Wall", "leftWall", "[-3, 5, 0]", "[-0.5, 0, 0]", "[1, 30, 8]", ""),
+             ("Right Wall", "rightWall", "[3, 5, 0]", "[0.5, 0, 0]", "[1, 30, 8]", ""),
+             ("Top Wall", "topWall", "[0, 8, 0]", "[0, 0.5, 0]", "[20, 1, 8]",
+              f", interfaceBarHeight: {INTERFACE_BAR}"),
+             ("Front Limit", "frontWall", f"[0, 5, {-depth_reach}]", "[0, 0, -0.5]", "[20, 30, 1]", ""),
+             ("Back Limit", "backWall", f"[0, 5, {depth_reach}]", "[0, 0, 0.5]", "[20, 30, 1]", "")]
+    lines = []
+    for name, tag, pos, center, size, extra in walls:
+        radius = "" if tag in ("frontWall", "backWall") else f", limbRadius: {LIMB_RADIUS}"
+        lines += [
+            f"  - name: {name}",
+            f"    tag: {tag}",
+        ]
+        if tag in ("frontWall", "backWall"):
+            lines.append("    layer: Ignore Raycast")  # rays (the line's end, lasers) pass through
+        lines += [
+            f"    position: {pos}",
+            "    components:",
+            f"      - BoxCollider: {{ center: {center}, size: {size} }}",
+            f"      - boundaryWall: {{ depthReach: {depth_reach}{radius}{extra} }}",
+        ]
+    return lines
+
+
+PLAY_AREA = play_area()
+
+
 def screen(x, y):
     return (round(0.5 + x / (2 * HALF_WIDTH), 3), round(0.5 + (y - CAMERA_Y) / (2 * HALF_HEIGHT), 3))
 
@@ -86,17 +123,7 @@ def level(number):
         "      - { name: Skirting, position: [0, 0.15, -0.05], scale: [40, 0.3, 0.1],"
         " components: [MeshRenderer: { mesh: box, material: darkSteel }] }",
     ]
-    for tag, px, py, center, size in [("leftWall", -3, 5, "[-0.5, 0, 0]", "[1, 30, 8]"),
-                                      ("rightWall", 3, 5, "[0.5, 0, 0]", "[1, 30, 8]"),
-                                      ("topWall", 0, 8, "[0, 0.5, 0]", "[20, 1, 8]")]:
-        lines += [
-            f"  - name: {tag[0].upper()}{tag[1:-4]} Wall",
-            f"    tag: {tag}",
-            f"    position: [{px}, {py}, 0]",
-            "    components:",
-            f"      - BoxCollider: {{ center: {center}, size: {size} }}",
-            "      - boundaryWall: {}",
-        ]
+    lines += PLAY_AREA
     lines += [
         "  - prefab: figure",
         "    name: Dummy",

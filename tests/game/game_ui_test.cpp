@@ -31,6 +31,8 @@
 #include "engine/render/debug_draw.h"
 #include "game/splash_to_gameplay.h"
 #include "game/tutorial.h"
+#include "e2e/level_fixture.h"
+#include "engine/render/camera.h"
 #include "io/temp_dir.h"
 
 namespace {
@@ -330,6 +332,15 @@ TEST_F(GameUiTest, ShopToggleAndKeys) {
   EXPECT_FALSE(gm->settingsWindow->activeSelf());
   EXPECT_TRUE(gm->levelManager->tutorial->activeSelf());
 
+  // With the shop open, Esc closes it and opens nothing under it.
+  gm->shopPanel->setActive(true);
+  tap(rf::Key::Escape);
+  EXPECT_FALSE(gm->shopPanel->activeSelf());
+  EXPECT_FALSE(gm->settingsWindow->activeSelf()) << "settings do not open under the shop";
+  tap(rf::Key::Escape);
+  EXPECT_TRUE(gm->settingsWindow->activeSelf()) << "the next Esc opens them";
+  tap(rf::Key::Escape);
+
   gm->isWin = true;  // the win hid the hint; Esc must not bring it back
   gm->levelManager->tutorial->setActive(false);
   tap(rf::Key::Escape);
@@ -361,6 +372,77 @@ TEST_F(GameUiTest, SingletonBases) {
   EXPECT_EQ(Keeper::Instance.get(), first);
   EXPECT_FALSE(second) << "a later copy destroys its whole object";
   EXPECT_EQ(first->gameObject()->scene(), &engine.scenes().persistentScene());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TutorialHandDrag, PressLiftSlamLetGoFade) {
+  struct Row {
+    float u, up, scale, alpha;
+  } rows[] = {{0, 0, 1, 1},          {0.15f, 0, 0.85f, 1}, {0.35f, 1.2f, 0.85f, 1}, {0.55f, 2.4f, 0.85f, 1},
+              {0.60f, 1.2f, 0.85f, 1}, {0.70f, 0, 0.925f, 1}, {0.85f, 0, 1, 0.5f},    {0.99f, 0, 1, 0}};
+  for (const Row& r : rows) {
+    const auto p = tutorialHandDrag::poseAt(r.u, 2.4f);
+    EXPECT_NEAR(p.up, r.up, 1e-4f) << r.u;
+    EXPECT_NEAR(p.scale, r.scale, 1e-4f) << r.u;
+    EXPECT_NEAR(p.alpha, r.alpha, 1e-4f) << r.u;
+  }
+}
+
+// The first levels as the game plays them.
+struct FirstLevels : e2e::LevelRun, ::testing::Test {
+  void run(double s) {
+    e2e::Watch w;
+    for (int i = 0, n = static_cast<int>(s * 60 + 0.5); i < n; ++i) frame(w);
+  }
+};
+
+TEST_F(FirstLevels, LevelOneShowsTheDragHintUntilTheFirstTouchOnTheWorld) {
+  open(1);
+  GameManager& gm = *GameManager::instance;
+  rf::GameObject* hint = rf::GameObject::find("Tutorial");
+  ASSERT_TRUE(hint && gm.levelManager && gm.levelManager->tutorial.get() == hint);
+  rf::GameObject* hand = rf::GameObject::find("Tutorial/Hand");
+  ASSERT_TRUE(hand);
+  rf::Camera* cam = rf::Camera::main();
+  const float chest =
+      cam->worldToScreenPoint(puppets[0]->muscle(rf::humanoid::Chest).body->position()).y;
+  float highest = 0;
+  for (int i = 0; i < 160; ++i) {
+    engine.frame();
+    highest = std::max(highest, hand->getComponent<rf::RectTransform>()->position().y - chest);
+  }
+  EXPECT_GT(highest, 150.0f) << "the finger drags the dummy up the screen";
+
+  // A tap on the settings button is not a touch on the world: the hint comes back when
+  // the settings close. A touch on the dummy ends it, for good.
+  play("level001",
+       "- { t: 0.1, down: [0.89, 0.927] }\n- { t: 0.2, up: true }\n"
+       "- { t: 0.8, down: [0.5, 0.33] }\n- { t: 1.0, up: true }\n");
+  run(0.4);
+  ASSERT_TRUE(gm.settingsWindow->activeSelf()) << "the tap opened the settings";
+  EXPECT_FALSE(hint->activeSelf());
+  gm.settingsWindow->setActive(false);
+  gm.settingsOff();
+  EXPECT_TRUE(hint->activeSelf());
+  run(0.6);
+  EXPECT_FALSE(hint->activeSelf()) << "the first touch on the world hides it";
+  gm.settingsOn();
+  gm.settingsOff();
+  EXPECT_FALSE(hint->activeSelf()) << "closing the settings does not bring it back";
+}
+
+TEST_F(FirstLevels, LevelTwoSaysBothMustBreak) {
+  open(2);
+  rf::GameObject* caption = rf::GameObject::find("Tutorial/Caption");
+  ASSERT_TRUE(caption);
+  EXPECT_NE(caption->getComponent<rf::Text>()->text.find("BOTH"), std::string::npos);
+  EXPECT_FALSE(caption->getComponent<rf::Text>()->raycastTarget) << "touches go through to the dummies";
+  EXPECT_EQ(GameManager::instance->levelManager->tutorial.get(), caption->transform().parent()->gameObject());
+  run(0.5);
+  EXPECT_TRUE(caption->activeInHierarchy()) << "it stays up until the win";
 }
 
 }  // namespace

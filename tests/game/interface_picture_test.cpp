@@ -128,6 +128,8 @@ TEST_F(InterfacePicture, GameplayInterfaceOnAPortraitScreen) {
   engine.frame();
   rf::Image shop = picture("shop.png");
   EXPECT_TRUE(darkCard(at(shop, inside("GameManager/Canvas/Shop Panel/Card/Title") - rf::vec2(0, 40))));
+  for (const rf::Text* t : gm.shopPanel->getComponentsInChildren<rf::Text>())
+    EXPECT_EQ(t->text.find("soon"), std::string::npos) << "the shop offers nothing it cannot give: " << t->text;
   rf::GameObject::find("GameManager/Canvas/Shop Panel/Card/Close Button")
       ->getComponent<rf::Button>()
       ->click();
@@ -146,6 +148,8 @@ TEST_F(InterfacePicture, GameplayInterfaceOnAPortraitScreen) {
   rf::Image complete = picture("complete.png");
   EXPECT_TRUE(yellow(at(complete, inside("GameManager/Canvas/Complete Panel/Card/Ribbon"))));
   EXPECT_FALSE(gm.retryButton->activeSelf());
+  ASSERT_TRUE(gm.shopButton);
+  EXPECT_FALSE(gm.shopButton->activeSelf()) << "SHOP leaves with the other buttons";
 }
 
 }  // namespace
