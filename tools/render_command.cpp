@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <regex>
 
 #include "engine/app/engine_setup.h"
+#include "engine/app/options.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -27,15 +27,16 @@ struct Options {
 } g;
 
 int render() {
-  std::smatch m;
-  if (!std::regex_match(g.window, m, std::regex(R"((\d{2,5})x(\d{2,5}))"))) {
-    std::cerr << "--window expects WxH, got '" << g.window << "'\n";
+  int width = 0, height = 0;
+  std::string error;
+  if (!rf::parseWindowSize(g.window, width, height, error)) {
+    std::cerr << "--window: " << error << "\n";
     return 2;
   }
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   rf::WindowSettings ws;
-  ws.size = {std::stoi(m[1]), std::stoi(m[2])};
+  ws.size = {width, height};
   ws.hidden = true;
   ws.vsync = false;
   auto window = rf::Window::create(ws);
