@@ -470,7 +470,8 @@ TEST_F(SceneFiles, ToolValidateExitsNonZeroOnABadFile) {
   write("scenes/plain.yaml", "scene: plain\nobjects:\n  - name: A\n    position: [0, 1, 0]\n");
   write("scenes/typo.yaml", "scene: typo\nobjects:\n  - name: A\n    postion: [0, 1, 0]\n");
   auto run = [&](const std::string& args, std::string& out) {
-    const std::string cmd = tool.string() + " validate --assets " + assets.string() + " " + args + " 2>&1";
+    const std::string cmd =
+        "timeout 20 " + tool.string() + " validate --assets " + assets.string() + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     char buf[512];
     out.clear();
@@ -484,6 +485,9 @@ TEST_F(SceneFiles, ToolValidateExitsNonZeroOnABadFile) {
             0);
   EXPECT_NE(out.find("typo.yaml:4:5: A.postion: unknown key"), std::string::npos) << out;
   EXPECT_NE(run((assets / "scenes/missing.yaml").string(), out), 0);
+  // A device is refused, not read until memory runs out.
+  EXPECT_NE(run("/dev/zero", out), 0);
+  EXPECT_NE(out.find("/dev/zero: not a regular file"), std::string::npos) << out;
 }
 
 }  // namespace
