@@ -70,12 +70,28 @@ def screen(x, y):
     return (round(0.5 + x / (2 * HALF_WIDTH), 3), round(0.5 + (y - CAMERA_Y) / (2 * HALF_HEIGHT), 3))
 
 
+FRAME = 1 / 60
+# A quick human flick: 7 screen heights per second, under the 8 the validator allows.
+SLAM_SPEED = 7.0
+
+
+def stroke(t0, y0, y1, speed):
+    # A finger moving straight up or down from y0 to y1, starting at t0: one point a
+    # frame, so the pointer never jumps. Returns [(t, y)], the first point after t0.
+    duration = abs(y1 - y0) / speed
+    n = max(1, round(duration / FRAME))
+    return [(t0 + duration * i / n, y0 + (y1 - y0) * i / n) for i in range(1, n + 1)]
+
+
 def slam(x, start):
-    # Lift the figure by its chest, then slam it into the ground below where it stood.
+    # Lift the figure by its chest, hold it up, then slam it into the ground below where
+    # it stood with a fast downward flick.
     sx, chest = screen(x, 1.4)
-    steps = [("down", chest), ("move", 0.45), ("move", 0.60), ("move", 0.75), ("move", 0.40), ("move", 0.05)]
-    times = [0.0, 0.1, 0.2, 0.3, 1.1, 1.12]
-    lines = [f"  - {{ t: {start + t:.2f}, {kind}: [{sx:.3f}, {y:.2f}] }}" for (kind, y), t in zip(steps, times)]
+    lift = [(0.0, "down", chest), (0.1, "move", 0.45), (0.2, "move", 0.60), (0.3, "move", 0.75)]
+    lines = [f"  - {{ t: {start + t:.2f}, {kind}: [{sx:.3f}, {y:.2f}] }}" for t, kind, y in lift]
+    flick = stroke(0.0, 0.75, 0.05, SLAM_SPEED)
+    begin = 1.12 - flick[-1][0]  # the flick lands 1.12 s after the grab
+    lines += [f"  - {{ t: {start + begin + t:.3f}, move: [{sx:.3f}, {y:.3f}] }}" for t, y in flick]
     return lines + [f"  - {{ t: {start + 1.4:.2f}, up: true }}"]
 
 

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -20,6 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/io/paths.h"
 #include "engine/io/scene_file.h"
+#include "engine/io/text_file.h"
 #include "game/register_types.h"
 #include "tools/authoring.h"
 #include "tools/figure_prefab.h"
@@ -65,10 +65,8 @@ std::vector<fs::path> expandPaths(const std::vector<std::string>& args) {
 // Animator controllers and clips have a loader of their own; everything else is a scene,
 // prefab or scene list.
 std::vector<rf::FileError> validateOne(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  if (in) text << in.rdbuf();
-  const std::string yaml = text.str();
+  std::string yaml, why;
+  if (!rf::readDataFile(file, yaml, why)) return {{file.string(), 0, 0, "", why}};
   const auto startsWith = [&](std::string_view key) {
     std::istringstream lines(yaml);
     for (std::string line; std::getline(lines, line);) {
@@ -78,9 +76,9 @@ std::vector<rf::FileError> validateOne(const fs::path& file) {
     return false;
   };
   std::vector<rf::FileError> errors;
-  if (in && startsWith("controller:"))
+  if (startsWith("controller:"))
     rf::parseAnimatorController(yaml, file.string(), errors);
-  else if (in && startsWith("clip:"))
+  else if (startsWith("clip:"))
     rf::parseAnimationClip(yaml, file.string(), errors);
   else
     errors = rf::validateFile(file);

@@ -1,16 +1,16 @@
 #include "engine/anim/anim_assets.h"
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include <fmt/format.h>
 #include <yaml-cpp/yaml.h>
 
 #include "engine/core/reflect.h"
+#include "engine/io/detail/yaml_load.h"
 #include "engine/io/paths.h"
+#include "engine/io/text_file.h"
 
 namespace rf {
 namespace {
@@ -625,20 +625,7 @@ class Parser {
 
 bool loadYaml(std::string_view text, const std::string& displayName, YAML::Node& out,
               std::vector<FileError>& errors) {
-  try {
-    out = YAML::Load(std::string(text));
-    return true;
-  } catch (const YAML::Exception& e) {
-    FileError fe;
-    fe.file = displayName;
-    if (e.mark.line >= 0) {
-      fe.line = e.mark.line + 1;
-      fe.column = e.mark.column + 1;
-    }
-    fe.message = e.msg;
-    errors.push_back(std::move(fe));
-    return false;
-  }
+  return detail::loadYaml(std::string(text), displayName, out, errors);
 }
 
 bool readAsset(std::string_view name, std::string& path, std::string& text, std::vector<FileError>& errors) {
@@ -648,14 +635,11 @@ bool readAsset(std::string_view name, std::string& path, std::string& text, std:
     return false;
   }
   path = r.path.string();
-  std::ifstream in(r.path, std::ios::binary);
-  if (!in) {
-    errors.push_back({path, 0, 0, "", "cannot open the file"});
+  std::string why;
+  if (!readDataFile(r.path, text, why)) {
+    errors.push_back({path, 0, 0, "", why});
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
   return true;
 }
 

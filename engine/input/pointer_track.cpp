@@ -1,12 +1,12 @@
 #include "engine/input/pointer_track.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <fmt/format.h>
 
 #include "engine/input/detail/pointer_track_yaml.h"
+#include "engine/io/detail/yaml_load.h"
+#include "engine/io/text_file.h"
 
 namespace rf {
 
@@ -44,6 +44,27 @@ bool readPoint(const Ctx& ctx, const YAML::Node& node, const std::string& field,
   return true;
 }
 
+const char* actionKey(PointerTrackEvent::Kind k) {
+  return k == PointerTrackEvent::Kind::Down ? "down" : k == PointerTrackEvent::Kind::Move ? "move" : "up";
+}
+
+// The step from the previous point to this event's point is one a finger can make.
+bool humanSpeed(const Ctx& ctx, const YAML::Node& entry, const std::string& at, glm::vec2 from,
+                double fromT, const PointerTrackEvent& ev) {
+  const double dx = (static_cast<double>(ev.point.x) - from.x) * kReferenceAspect;
+  const double dy = static_cast<double>(ev.point.y) - from.y;
+  const double dist = std::sqrt(dx * dx + dy * dy);
+  const double dt = ev.t - fromT;
+  if (dist <= kMaxPointerSpeed * dt + 1e-6) return true;
+  const char* key = actionKey(ev.kind);
+  return ctx.fail(entry[key], at + "." + key,
+                  fmt::format("the pointer moves {:.3f} screen heights in {:.3f} s ({:.0f} per second); a "
+                              "finger manages at most {:.0f} per second, so spread the move over {:.3f} s "
+                              "or more",
+                              dist, dt, dt > 0 ? dist / dt : HUGE_VAL, kMaxPointerSpeed,
+                              dist / kMaxPointerSpeed));
+}
+
 }  // namespace
 
 std::optional<PointerTrack> parsePointerTrack(const YAML::Node& list, std::string_view fileName,
@@ -59,6 +80,9 @@ std::optional<PointerTrack> parsePointerTrack(const YAML::Node& list, std::strin
   events.reserve(list.size());
   double lastT = 0.0;
   bool isDown = false;
+  bool havePoint = false;
+  glm::vec2 lastPoint{0.0f};
+  double lastPointT = 0.0;
 
   for (size_t i = 0; i < list.size(); ++i) {
     const YAML::Node entry = list[i];
@@ -141,6 +165,14 @@ std::optional<PointerTrack> parsePointerTrack(const YAML::Node& list, std::strin
       ctx.fail(entry[std::string("up")], at + ".up", "pointer is not down");
       return std::nullopt;
     }
+    if (ev.hasPoint) {
+      if (havePoint && !humanSpeed(ctx, entry, at, lastPoint, lastPointT, ev)) return std::nullopt;
+      havePoint = true;
+      lastPoint = ev.point;
+      lastPointT = ev.t;
+    } else if (havePoint) {
+      lastPointT = ev.t;  // lifted where it was: the finger stayed there until now
+    }
     if (ev.kind == PointerTrackEvent::Kind::Down) isDown = true;
     if (ev.kind == PointerTrackEvent::Kind::Up) isDown = false;
     lastT = ev.t;
@@ -154,16 +186,9 @@ std::optional<PointerTrack> parsePointerTrack(const YAML::Node& list, std::strin
 std::optional<PointerTrack> PointerTrack::parse(std::string_view yamlText, std::string_view fileName,
                                                 FileError* error) {
   YAML::Node root;
-  try {
-    root = YAML::Load(std::string(yamlText));
-  } catch (const YAML::Exception& e) {
-    if (error) {
-      error->file = std::string(fileName);
-      error->line = e.mark.line >= 0 ? e.mark.line + 1 : 0;
-      error->column = e.mark.column >= 0 ? e.mark.column + 1 : 0;
-      error->field.clear();
-      error->message = e.msg;
-    }
+  std::vector<FileError> errors;
+  if (!detail::loadYaml(std::string(yamlText), std::string(fileName), root, errors)) {
+    if (error) *error = errors.front();
     return std::nullopt;
   }
 
@@ -190,14 +215,13 @@ std::optional<PointerTrack> PointerTrack::parse(std::string_view yamlText, std::
 }
 
 std::optional<PointerTrack> PointerTrack::loadFile(const std::string& path, FileError* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = FileError{path, 0, 0, "", "cannot open file"};
+  // An --input of /dev/zero, a FIFO or a folder is refused here rather than read forever.
+  std::string text, why;
+  if (!readDataFile(path, text, why, kMaxTrackFileBytes)) {
+    if (error) *error = FileError{path, 0, 0, "", why};
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse(text.str(), path, error);
+  return parse(text, path, error);
 }
 
 void PointerTrackPlayer::start(PointerTrack track) {

@@ -6,8 +6,12 @@
 //   - { t: 1.1, up: true }             # or up: [x, y] to lift somewhere else
 //
 // t is seconds since the track started, never decreasing. Points are in [0, 1].
-// A down while already down, or an up while not down, is an error.
+// A down while already down, or an up while not down, is an error, and so is a pointer
+// faster than a finger: more than kMaxPointerSpeed screen heights per second between
+// any two consecutive points (x is measured in heights of the 540 x 960 portrait screen
+// the levels are made for, so a sideways sweep counts as far as it looks).
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +33,14 @@ struct PointerTrackEvent {
   int line = 0;  // source line, for messages
 };
 
+// Fastest a finger moves on the screen, in screen heights per second.
+inline constexpr double kMaxPointerSpeed = 8.0;
+// Width over height of the reference portrait screen the speed is measured on.
+inline constexpr double kReferenceAspect = 540.0 / 960.0;
+
+// A track file larger than this is not a track a person recorded.
+inline constexpr std::size_t kMaxTrackFileBytes = 1u << 20;
+
 class PointerTrack {
  public:
   PointerTrack() = default;
@@ -38,6 +50,7 @@ class PointerTrack {
   // file). fileName is only used in messages. On failure returns nullopt and fills *error.
   static std::optional<PointerTrack> parse(std::string_view yamlText, std::string_view fileName,
                                            FileError* error);
+  // Regular files of at most kMaxTrackFileBytes only.
   static std::optional<PointerTrack> loadFile(const std::string& path, FileError* error);
 
   const std::vector<PointerTrackEvent>& events() const { return events_; }

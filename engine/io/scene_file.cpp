@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
+#include "engine/input/detail/pointer_track_yaml.h"
 #include "engine/io/detail/scene_desc.h"
 #include "engine/io/detail/scene_plan.h"
 #include "engine/io/paths.h"
@@ -18,27 +19,14 @@ using detail::FileDesc;
 using detail::FileKind;
 using detail::Plan;
 
-// The pointer track is read by the runner; here only its outline is checked so that a
-// broken track is caught by validate rather than at the end of an autoplay run.
+// The runner plays the stored solution from the scene's metadata; reading it here as
+// well puts its errors at the scene file's own lines, in validate and at load, instead
+// of at the end of an autoplay run.
 void checkSolution(const FileDesc& f, std::vector<FileError>& errors) {
   const YAML::Node& s = f.solution;
-  if (!s || s.IsNull() || !s.IsSequence()) return;
-  double last = -1e300;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const YAML::Node step = s[i];
-    const detail::Pos p = detail::posOf(step);
-    const std::string field = fmt::format("solution[{}]", i);
-    double t;
-    if (!step.IsMap() || !detail::readNumber(step["t"], t)) {
-      errors.push_back({f.file, p.line, p.column, field,
-                        "expected a step { t: seconds, ... }, found " + detail::describe(step)});
-      continue;
-    }
-    if (t < last)
-      errors.push_back(
-          {f.file, p.line, p.column, field, fmt::format("time {} goes back (previous step at {})", t, last)});
-    last = t;
-  }
+  if (!s || s.IsNull()) return;
+  FileError e;
+  if (!detail::parsePointerTrack(s, f.file, "solution", &e)) errors.push_back(std::move(e));
 }
 
 void checkDeclaredName(const FileDesc& f, std::string_view expected, std::vector<FileError>& errors) {

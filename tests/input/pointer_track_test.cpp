@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/input/pointer_track.h"
@@ -52,6 +55,13 @@ const BadTrack kBadTracks[] = {
      "  - { t: 0.8, move: [0.85] }\n",
      5, "solution[1].move"},
     {"SyntaxError", "- { t: 0.5, down: [0.5, 0.5 }\n", 1, ""},
+    // Faster than a finger: 0.35 of the screen height in 20 ms is 17.5 heights a second.
+    {"TooFast", "- { t: 0.5, down: [0.5, 0.4] }\n- { t: 1.6, move: [0.5, 0.75] }\n- { t: 1.62, move: [0.5, 0.4] }\n",
+     3, "track[2].move"},
+    {"JumpInNoTime", "- { t: 0.5, down: [0.5, 0.4] }\n- { t: 0.5, up: [0.6, 0.4] }\n", 2, "track[1].up"},
+    {"TeleportAfterLift",
+     "- { t: 0.5, down: [0.5, 0.1] }\n- { t: 0.6, up: true }\n- { t: 0.65, down: [0.5, 0.9] }\n", 3,
+     "track[2].down"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PointerTrackErrors, ::testing::ValuesIn(kBadTracks),
@@ -66,7 +76,7 @@ TEST(PointerTrack, ParsesSceneSolutionAndComments) {
       "  - { t: 0.8, move: [0.85, 0.60] }\n"
       "  - { t: 1.1, up: true }\n"
       "  - { t: 1.5, down: [0, 1] }\n"
-      "  - { t: 1.5, up: [1, 0] }\n",
+      "  - { t: 1.7, up: [1, 0] }\n",
       "level001.yaml", &err);
   ASSERT_TRUE(track.has_value()) << err.str();
   ASSERT_EQ(track->events().size(), 5u);
@@ -78,7 +88,7 @@ TEST(PointerTrack, ParsesSceneSolutionAndComments) {
   EXPECT_FALSE(e[2].hasPoint);
   EXPECT_TRUE(e[4].hasPoint);
   EXPECT_EQ(e[3].line, 6);
-  EXPECT_DOUBLE_EQ(track->duration(), 1.5);
+  EXPECT_DOUBLE_EQ(track->duration(), 1.7);
 }
 
 TEST(PointerTrack, LoadFileNamesPathAndMissingFile) {
@@ -96,6 +106,48 @@ TEST(PointerTrack, LoadFileNamesPathAndMissingFile) {
 
   EXPECT_FALSE(PointerTrack::loadFile(path, &err).has_value());
   EXPECT_EQ(err.file, path);
+}
+
+// Speeds are measured in screen heights on the portrait reference screen: a full-width
+// sweep is 0.5625 heights, so 75 ms for it is a finger's pace; a full-height one is not.
+TEST(PointerTrack, HumanSpeedIsMeasuredInScreenHeights) {
+  FileError err;
+  EXPECT_TRUE(PointerTrack::parse("- { t: 0, down: [0, 0.5] }\n- { t: 0.075, move: [1, 0.5] }\n", "t.yaml", &err))
+      << err.str();
+  EXPECT_TRUE(PointerTrack::parse("- { t: 0, down: [0.5, 0] }\n- { t: 0.125, up: [0.5, 1] }\n", "t.yaml", &err))
+      << "exactly 8 heights a second: " << err.str();
+  EXPECT_FALSE(PointerTrack::parse("- { t: 0, down: [0.5, 0] }\n- { t: 0.075, move: [0.5, 1] }\n", "t.yaml", &err));
+  EXPECT_NE(err.message.find("13 per second"), std::string::npos) << err.str();
+  EXPECT_NE(err.message.find("at most 8"), std::string::npos) << err.str();
+}
+
+// --input reads only regular files, and only up to 1 MiB: /dev/zero, a FIFO or a folder
+// get a plain error instead of a read that never ends.
+TEST(PointerTrack, LoadFileRefusesWhatIsNotARegularFileOfSaneSize) {
+  const std::string dir = ::testing::TempDir() + "rf_track_kinds";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = dir + "/big.yaml";
+  {
+    std::ofstream out(big);
+    for (size_t n = 0; n <= kMaxTrackFileBytes; n += 32) out << "# a comment of thirty-two bytes\n";
+  }
+  struct Case {
+    std::string path;
+    const char* says;
+  } cases[] = {{"/dev/zero", "not a regular file"},
+               {fifo, "not a regular file"},
+               {dir, "is a folder"},
+               {big, "larger than 1 MiB"}};
+  for (const Case& c : cases) {
+    FileError err;
+    EXPECT_FALSE(PointerTrack::loadFile(c.path, &err).has_value()) << c.path;
+    EXPECT_EQ(err.file, c.path);
+    EXPECT_NE(err.message.find(c.says), std::string::npos) << err.str();
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // Steps a player on a 60 Hz clock and records what the state shows each frame.

@@ -300,9 +300,9 @@ const BadCase kBadScenes[] = {
     {"ErrorInsidePrefab", "scene: bad\nobjects:\n  - prefab: typo\n", 5, "Typo/Spinner.speeed",
      "unknown field", "typo.yaml"},
     {"SolutionGoesBack", "scene: bad\nsolution:\n  - { t: 1, down: [0, 0] }\n  - { t: 0.5, up: true }\n", 4,
-     "solution[1]", "goes back"},
-    {"SolutionStepWithoutTime", "scene: bad\nsolution:\n  - { down: [0, 0] }\n", 3, "solution[0]",
-     "expected a step"},
+     "solution[1].t", "before the previous entry"},
+    {"SolutionStepWithoutTime", "scene: bad\nsolution:\n  - { down: [0, 0] }\n", 3, "solution[0].t",
+     "missing time"},
     {"PrefabWithoutRoot", "scene: bad\nobjects:\n  - prefab: empty\n", 1, "objects",
      "exactly one root object", "empty.yaml"},
     {"NotAScene", "prefab: bad\nobjects:\n  - name: A\n", 1, "", "expected a scene file"},
@@ -470,7 +470,8 @@ TEST_F(SceneFiles, ToolValidateExitsNonZeroOnABadFile) {
   write("scenes/plain.yaml", "scene: plain\nobjects:\n  - name: A\n    position: [0, 1, 0]\n");
   write("scenes/typo.yaml", "scene: typo\nobjects:\n  - name: A\n    postion: [0, 1, 0]\n");
   auto run = [&](const std::string& args, std::string& out) {
-    const std::string cmd = tool.string() + " validate --assets " + assets.string() + " " + args + " 2>&1";
+    const std::string cmd =
+        "timeout 20 " + tool.string() + " validate --assets " + assets.string() + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     char buf[512];
     out.clear();
@@ -484,6 +485,9 @@ TEST_F(SceneFiles, ToolValidateExitsNonZeroOnABadFile) {
             0);
   EXPECT_NE(out.find("typo.yaml:4:5: A.postion: unknown key"), std::string::npos) << out;
   EXPECT_NE(run((assets / "scenes/missing.yaml").string(), out), 0);
+  // A device is refused, not read until memory runs out.
+  EXPECT_NE(run("/dev/zero", out), 0);
+  EXPECT_NE(out.find("/dev/zero: not a regular file"), std::string::npos) << out;
 }
 
 }  // namespace

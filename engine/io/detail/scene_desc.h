@@ -91,13 +91,17 @@ std::shared_ptr<FileDesc> parseText(const std::string& text, const std::string& 
 std::shared_ptr<FileDesc> parseFile(const std::string& path, std::vector<FileError>& errors);
 
 // Scalar readers shared with the resolver. Plain (unquoted) scalars only for numbers and
-// booleans: a quoted "1" is a string.
+// booleans: a quoted "1" is a string. Numbers are finite, and those read into floats
+// (readNumbers) fit a float.
 bool isPlainScalar(const YAML::Node& n);
 bool readBool(const YAML::Node& n, bool& out);
 bool readInt(const YAML::Node& n, long long& out);
 bool readNumber(const YAML::Node& n, double& out);
 // A sequence of exactly `count` numbers.
 bool readNumbers(const YAML::Node& n, int count, float* out);
+// Why a value that looks numeric cannot be used ("-inf is not a finite number", "1e300
+// does not fit a float"), "" when it can or is not a number at all; lists name the part.
+std::string numberTrouble(const YAML::Node& n, bool asFloat);
 // Short description of a node for messages: `"fast"`, `a list of 2`, `a map`, `null`.
 std::string describe(const YAML::Node& n);
 

@@ -1,11 +1,13 @@
 #include <charconv>
-#include <fstream>
+#include <cmath>
+#include <limits>
 #include <set>
-#include <sstream>
 
 #include <fmt/format.h>
 
 #include "engine/io/detail/scene_desc.h"
+#include "engine/io/detail/yaml_load.h"
+#include "engine/io/text_file.h"
 
 namespace rf::detail {
 namespace {
@@ -105,6 +107,10 @@ class Parser {
       err_.add(p, "scenes", "expected a list of scene names, found " + describe(v));
       return;
     }
+    if (v.size() == 0) {
+      err_.add(p, "scenes", "the scene list is empty; the game needs at least one scene");
+      return;
+    }
     std::set<std::string> names;
     for (size_t i = 0; i < v.size(); ++i) {
       const YAML::Node e = v[i];
@@ -192,7 +198,9 @@ class Parser {
           o.active = b;
       } else if (key == "position" || key == "rotation") {
         vec3 x;
-        if (!readNumbers(v, 3, &x.x))
+        if (std::string t = numberTrouble(v, true); !t.empty())
+          err_.add(vp, f, t);
+        else if (!readNumbers(v, 3, &x.x))
           err_.add(vp, f,
                    "expected [x, y, z] numbers" + std::string(key == "rotation" ? " (Euler degrees)" : "") +
                        ", found " + describe(v));
@@ -201,12 +209,20 @@ class Parser {
       } else if (key == "scale") {
         vec3 x;
         double s;
-        if (readNumbers(v, 3, &x.x))
+        if (std::string t = numberTrouble(v, true); !t.empty())
+          err_.add(vp, f, t);
+        else if (readNumbers(v, 3, &x.x))
           o.scale = x;
         else if (readNumber(v, s))
           o.scale = vec3(static_cast<float>(s));
         else
           err_.add(vp, f, "expected [x, y, z] numbers or one number, found " + describe(v));
+        // A zero scale flattens the object's colliders and cannot be undone by a child;
+        // a negative one turns its shapes inside out.
+        if (o.scale && !(o.scale->x > 0 && o.scale->y > 0 && o.scale->z > 0)) {
+          err_.add(vp, f, "every part of a scale must be above 0");
+          o.scale.reset();
+        }
       } else if (key == "components") {
         parseComponents(v, vp, path, o);
       } else if (key == "children") {
@@ -347,25 +363,60 @@ bool readInt(const YAML::Node& n, long long& out) {
   return ec == std::errc() && ptr == e && b != e;
 }
 
-bool readNumber(const YAML::Node& n, double& out) {
+namespace {
+
+// Parses a plain scalar as written by a person: digits, sign and point first (so no
+// "nan" or "inf"), and nothing left over. Also says whether it looked like a number.
+bool parseNumber(const YAML::Node& n, double& out, bool* numeric = nullptr) {
+  if (numeric) *numeric = false;
   if (!isPlainScalar(n)) return false;
   const std::string& s = n.Scalar();
   const char* b = s.data();
   const char* e = b + s.size();
   if (b != e && *b == '+') ++b;
-  if (b == e || !((*b >= '0' && *b <= '9') || *b == '-' || *b == '.')) return false;  // no "nan", "inf"
+  if (b == e || !((*b >= '0' && *b <= '9') || *b == '-' || *b == '.')) return false;
   auto [ptr, ec] = std::from_chars(b, e, out);
-  return ec == std::errc() && ptr == e;
+  if (ptr != e) return false;
+  if (numeric) *numeric = true;
+  return ec == std::errc() && std::isfinite(out);
 }
+
+constexpr double kFloatMax = std::numeric_limits<float>::max();
+
+}  // namespace
+
+bool readNumber(const YAML::Node& n, double& out) { return parseNumber(n, out); }
 
 bool readNumbers(const YAML::Node& n, int count, float* out) {
   if (!n.IsDefined() || !n.IsSequence() || static_cast<int>(n.size()) != count) return false;
   for (int i = 0; i < count; ++i) {
     double d;
-    if (!readNumber(n[i], d)) return false;
+    if (!readNumber(n[i], d) || std::abs(d) > kFloatMax) return false;
     out[i] = static_cast<float>(d);
   }
   return true;
+}
+
+std::string numberTrouble(const YAML::Node& n, bool asFloat) {
+  if (!n.IsDefined()) return "";
+  if (n.IsSequence()) {
+    for (size_t i = 0; i < n.size(); ++i)
+      if (std::string t = numberTrouble(n[i], asFloat); !t.empty()) return fmt::format("[{}]: {}", i, t);
+    return "";
+  }
+  if (!isPlainScalar(n)) return "";
+  double d;
+  bool numeric;
+  if (parseNumber(n, d, &numeric)) {
+    if (asFloat && std::abs(d) > kFloatMax)
+      return fmt::format("{} does not fit a float (at most about 3.4e38)", n.Scalar());
+    return "";
+  }
+  const std::string s = lower(n.Scalar());
+  if (numeric) return n.Scalar() + " is not a finite number";  // 1e999, -inf, -nan
+  for (const char* word : {"nan", ".nan", "inf", ".inf", "+.inf", "-.inf", "infinity", "+inf"})
+    if (s == word) return n.Scalar() + " is not a finite number";
+  return "";
 }
 
 std::string describe(const YAML::Node& n) {
@@ -383,15 +434,7 @@ std::string describe(const YAML::Node& n) {
 std::shared_ptr<FileDesc> parseText(const std::string& text, const std::string& displayName,
                                     std::vector<FileError>& errors) {
   YAML::Node root;
-  try {
-    root = YAML::Load(text);
-  } catch (const YAML::ParserException& e) {
-    errors.push_back({displayName, e.mark.line + 1, e.mark.column + 1, "", "YAML syntax: " + e.msg});
-    return nullptr;
-  } catch (const YAML::Exception& e) {
-    errors.push_back({displayName, 0, 0, "", std::string("YAML: ") + e.what()});
-    return nullptr;
-  }
+  if (!loadYaml(text, displayName, root, errors)) return nullptr;
   try {
     return Parser(errors, displayName).parse(root);
   } catch (const YAML::Exception& e) {
@@ -403,14 +446,12 @@ std::shared_ptr<FileDesc> parseText(const std::string& text, const std::string& 
 }
 
 std::shared_ptr<FileDesc> parseFile(const std::string& path, std::vector<FileError>& errors) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    errors.push_back({path, 0, 0, "", "cannot read the file"});
+  std::string text, why;
+  if (!readDataFile(path, text, why)) {
+    errors.push_back({path, 0, 0, "", why});
     return nullptr;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parseText(ss.str(), path, errors);
+  return parseText(text, path, errors);
 }
 
 }  // namespace rf::detail

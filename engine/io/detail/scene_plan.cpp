@@ -6,11 +6,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/io/detail/field_rules.h"
 #include "engine/io/paths.h"
 
 namespace rf::detail {
@@ -106,6 +109,17 @@ bool readColorHex(const YAML::Node& n, vec4& out) {
 bool isRefKind(FieldKind k) { return k == FieldKind::ObjectRef || k == FieldKind::ComponentRef; }
 
 // Converts a value without references to the field's kind; `why` says what was expected.
+// The message for a value that cannot be converted, with what was found.
+std::string refusal(FieldKind k, const YAML::Node& n, const std::string& why) {
+  // -inf, nan and numbers past a float's range have a reason of their own, which names them.
+  const bool numeric = k == FieldKind::Int || k == FieldKind::Float || k == FieldKind::Double ||
+                       k == FieldKind::Vec2 || k == FieldKind::Vec3 || k == FieldKind::Vec4 ||
+                       k == FieldKind::Quat;
+  if (numeric)
+    if (std::string t = numberTrouble(n, k != FieldKind::Double && k != FieldKind::Int); !t.empty()) return t;
+  return why + ", found " + describe(n);
+}
+
 bool convertPlain(FieldKind k, const YAML::Node& n, Value& out, std::string& why) {
   switch (k) {
     case FieldKind::Bool: {
@@ -124,7 +138,8 @@ bool convertPlain(FieldKind k, const YAML::Node& n, Value& out, std::string& why
     case FieldKind::Float:
     case FieldKind::Double: {
       double d;
-      if (readNumber(n, d)) return out = Value(d), true;
+      if (readNumber(n, d) && (k == FieldKind::Double || std::abs(d) <= std::numeric_limits<float>::max()))
+        return out = Value(d), true;
       why = "expected a number";
       return false;
     }
@@ -512,7 +527,7 @@ class Resolver {
         std::string why;
         if (!convertPlain(fi.elementKind, n[i], v, why)) {
           error({rf.at.file, n[i].IsNull() ? rf.at.pos : posOf(n[i])}, fmt::format("{}[{}]", label, i),
-                why + ", found " + describe(n[i]));
+                refusal(fi.elementKind, n[i], why));
           ok = false;
         }
         list.push_back(std::move(v));
@@ -523,7 +538,7 @@ class Resolver {
     std::string why;
     if (!convertPlain(fi.kind, n, pf.plain, why)) {
       const Pos p = n.IsNull() ? rf.at.pos : posOf(n);
-      error({rf.at.file, p}, label, why + ", found " + describe(n));
+      error({rf.at.file, p}, label, refusal(fi.kind, n, why));
       return false;
     }
     return true;
@@ -561,11 +576,45 @@ class Resolver {
             continue;
           }
           PlanField pf;
-          if (convertField(*fi, rf, label, pf)) pc.fields.push_back(std::move(pf));
+          if (!convertField(*fi, rf, label, pf)) continue;
+          if (!pf.isRef && !pf.isRefList) {
+            if (std::string why = checkFieldValue(type->name, rf.name, pf.plain); !why.empty()) {
+              const Pos p = rf.value.IsNull() ? rf.at.pos : posOf(rf.value);
+              error({rf.at.file, p}, label, why);
+              continue;
+            }
+          }
+          pc.fields.push_back(std::move(pf));
         }
         plan_.nodes[i].components.push_back(std::move(pc));
       }
     }
+    checkJoints();
+  }
+
+  bool hasComponent(size_t node, std::string_view type) const {
+    for (const PlanComponent& c : plan_.nodes[node].components)
+      if (c.type && c.type->name == type) return true;
+    return false;
+  }
+
+  // A joint ties its own body to another body (or to the world when it names none).
+  void checkJoints() {
+    for (size_t i = 0; i < plan_.nodes.size(); ++i)
+      for (const PlanComponent& c : plan_.nodes[i].components) {
+        if (c.type->name != "ConfigurableJoint") continue;
+        const std::string label = pathOf(static_cast<int>(i)) + "/" + c.type->name;
+        if (!hasComponent(i, "Rigidbody"))
+          error(c.at, label, "a joint needs a Rigidbody on its own object");
+        for (const PlanField& f : c.fields) {
+          if (!f.isRef || f.info->name != "connectedBody" || f.ref.node < 0) continue;
+          const size_t target = static_cast<size_t>(f.ref.node);
+          if (target == i)
+            error(f.ref.at, f.label, "a joint cannot connect its object's body to itself");
+          else if (!hasComponent(target, "Rigidbody"))
+            error(f.ref.at, f.label, "object '" + f.ref.path + "' has no Rigidbody to connect to");
+        }
+      }
   }
 
   Plan& plan_;
