@@ -1,5 +1,6 @@
 #include "engine/input/pointer_track.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -254,6 +255,16 @@ void PointerTrackPlayer::advanceTo(double time, InputState& state) {
         break;
     }
   }
+  // A held finger glides from the point it last reached to the next one, as a real
+  // finger does, instead of jumping there when that point's time comes.
+  if (next_ == 0 || next_ >= events.size() || !state.buttonHeld(0)) return;
+  const PointerTrackEvent& from = events[next_ - 1];
+  const PointerTrackEvent& to = events[next_];
+  if (from.kind == PointerTrackEvent::Kind::Up || !to.hasPoint || to.kind == PointerTrackEvent::Kind::Down) return;
+  const double span = to.t - from.t;
+  if (span <= 0.0) return;
+  const float k = static_cast<float>(std::clamp((time - from.t) / span, 0.0, 1.0));
+  state.movePointer((from.point + (to.point - from.point) * k) * screen);
 }
 
 }  // namespace rf

@@ -5,7 +5,9 @@
 //   - { t: 0.8, move: [0.85, 0.60] }
 //   - { t: 1.1, up: true }             # or up: [x, y] to lift somewhere else
 //
-// t is seconds since the track started, never decreasing. Points are in [0, 1].
+// t is seconds since the track started, never decreasing. Points are in [0, 1]. While
+// pressed, the pointer glides in a straight line from one point to the next, reaching
+// each at its t: to hold still, repeat the point.
 // A down while already down, or an up while not down, is an error, and so is a pointer
 // faster than a finger: more than kMaxPointerSpeed screen heights per second between
 // any two consecutive points (x is measured in heights of the 540 x 960 portrait screen
@@ -62,7 +64,8 @@ class PointerTrack {
 };
 
 // Plays a track into an InputState: each call applies, in order, every event not yet
-// applied whose t is at or before the given track time.
+// applied whose t is at or before the given track time, then places a held pointer on
+// the way to the next point.
 class PointerTrackPlayer {
  public:
   void start(PointerTrack track);

@@ -191,6 +191,28 @@ TEST(PointerTrackPlayer, DrivesPrimaryPointerFrameByFrame) {
   EXPECT_TRUE(player.finished());
 }
 
+// A held finger slides between points; a lifted one does not move toward the next press.
+TEST(PointerTrackPlayer, HeldPointerGlidesToTheNextPoint) {
+  PointerTrack track({{0.5, PointerTrackEvent::Kind::Down, {0.5f, 0.2f}, true, 1},
+                      {1.0, PointerTrackEvent::Kind::Move, {0.5f, 0.8f}, true, 2},
+                      {1.5, PointerTrackEvent::Kind::Move, {0.5f, 0.8f}, true, 3},
+                      {2.0, PointerTrackEvent::Kind::Up, {0.5f, 0.8f}, true, 4},
+                      {3.0, PointerTrackEvent::Kind::Down, {0.1f, 0.1f}, true, 5}});
+  InputState state;
+  state.setScreenSize(100, 100);
+  PointerTrackPlayer player;
+  player.start(track);
+  const struct {
+    double t;
+    float y;
+  } cases[] = {{0.5, 20}, {0.75, 50}, {1.0, 80}, {1.25, 80}, {2.5, 80}};
+  for (const auto& c : cases) {
+    state.beginFrame();
+    player.advanceTo(c.t, state);
+    EXPECT_NEAR(state.pointerPosition().y, c.y, 1e-3) << "t " << c.t;
+  }
+}
+
 TEST(PointerTrackPlayer, TapInsideOneFrameShowsBothEdges) {
   PointerTrack track({{0.010, PointerTrackEvent::Kind::Down, {0.25f, 0.5f}, true, 1},
                       {0.012, PointerTrackEvent::Kind::Up, {0.75f, 0.5f}, true, 2}});
