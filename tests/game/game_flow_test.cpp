@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <climits>
 #include <set>
@@ -25,6 +23,7 @@
 #include "game/register_types.h"
 #include "game/service_placeholders.h"
 #include "io/temp_dir.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -34,26 +33,7 @@ using Status = rf::ProgressionStatus;
 // number ((i + 4) mod 70) + 1, so index 0 is level005 and index 69 is level004.
 std::string sceneForIndex(int i) { return fmt::format("level{:03d}", (i + 4) % 70 + 1); }
 
-// Collects what the default logger writes while it lives.
-class LogCapture {
- public:
-  LogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256)) {
-    spdlog::default_logger()->sinks().push_back(sink_);
-  }
-  ~LogCapture() {
-    auto& sinks = spdlog::default_logger()->sinks();
-    sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-  }
-  bool saw(const std::string& level, const std::string& text) const {
-    for (const auto& line : sink_->last_formatted())
-      if (line.find("[" + level + "]") != std::string::npos && line.find(text) != std::string::npos)
-        return true;
-    return false;
-  }
-
- private:
-  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
-};
+using rf::test::LogCapture;
 
 // Scene numbers whose level scene is refused when loaded, as a file with an error would be.
 std::set<int> brokenLevels;

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "engine/io/prefs.h"
-#include "io/log_capture.h"
+#include "support/log_capture.h"
 #include "io/temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -16,7 +16,7 @@
 #include "engine/io/prefs.h"
 #include "engine/platform/event_store.h"
 #include "io/faulty_vfs.h"
-#include "io/log_capture.h"
+#include "support/log_capture.h"
 #include "io/temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@ namespace rf::test {
 
 class LogCapture {
  public:
-  LogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)) {
+  LogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256)) {
     spdlog::default_logger()->sinks().push_back(sink_);
   }
   ~LogCapture() {
