@@ -34,6 +34,8 @@ void Puppet::reflect(TypeBuilder<Puppet>& t) {
       .field("bodies", &Puppet::bodies)
       .field("targets", &Puppet::targets)
       .field("jointErrorReduction", &Puppet::jointErrorReduction)
+      .field("followBody", &Puppet::followBody)
+      .field("getUpTime", &Puppet::getUpTime)
       .method("disconnectMuscleRecursive", &Puppet::severFrom)
       .method("explodeMuscleRecursive", &Puppet::explodeFrom);
 }
@@ -186,6 +188,7 @@ void Puppet::restoreTargets() {
 
 void Puppet::pin(float dt) {
   if (!collisionsApplied_ && started()) collisionsApplied_ = applyInternalCollisions();
+  followTargets(dt);
   if (pinWeight <= 0) return;
   for (Muscle& m : muscles_) {
     if (!m.connected) continue;
