@@ -65,12 +65,15 @@ constexpr int kWidth = 540, kHeight = 960;
 constexpr double kFrame = 1.0 / 60;
 constexpr float kMaxFingerSpeed = 8;  // screen heights per second
 constexpr float kCarrySpeed = 1.5f;   // screen heights per second
+constexpr float kStill = 0.2f;        // units/s: a held figure's limbs have stopped swinging
 
 constexpr float kReachGoal = 0.05f;
 constexpr float kThrowGoal = 0.6f, kThrowAngleGoal = 20;
 constexpr float kHighGoal = 0.95f, kLowGoal = 0.05f;
 
 // Largest ground contact impulse each limb has taken.
+struct StepSums { long step[512]; float sum[512]; };
+StepSums gSums;
 class GroundProbe : public rf::Behaviour {
  public:
   float largest = 0, speed = 0, at = 0;
@@ -81,6 +84,7 @@ class GroundProbe : public rf::Behaviour {
   void onCollisionEnter(const rf::Collision& c) override {
     if (!c.gameObject || !c.gameObject->compareTag("ground")) return;
     const float j = glm::length(c.impulse);
+    { long st = std::lround(rf::Time::time() / 0.02); int k = int(st % 512); if (gSums.step[k] != st) { gSums.step[k] = st; gSums.sum[k] = 0; } gSums.sum[k] += j; }
     if (j <= largest) return;
     largest = j;
     speed = glm::length(v);
@@ -154,11 +158,6 @@ class Level {
     camera = drag ? drag->mainCamera.get() : nullptr;
     puppet = drag ? drag->puppet.get() : nullptr;
     ok = drag && camera && puppet;
-    if (ok && getenv("FEEL_MASS"))
-      for (auto* p : rf::findObjectsOfType<rf::Puppet>())
-        for (int i = 0; i < p->muscleCount(); ++i)
-          p->muscle(i).body->setMass(p->muscle(i).body->mass() * std::atof(getenv("FEEL_MASS")));
-    if (ok && getenv("FEEL_DAMP")) drag->dampingFactor = std::atof(getenv("FEEL_DAMP"));
   }
   ~Level() {
     GameManager::CameraShake.reset();
@@ -183,6 +182,11 @@ class Level {
     for (auto* r : rf::findObjectsOfType<RagdollRef>())
       if (r->isbreakerOnly) return true;
     return false;
+  }
+  float fastestLimb() const {
+    float v = 0;
+    for (int i = 0; i < puppet->muscleCount(); ++i) v = std::max(v, glm::length(puppet->muscle(i).body->velocity()));
+    return v;
   }
   void play(const Track& t) { engine.system<rf::InputSystem>().playTrack(t.done()); }
   void run(float seconds) {
@@ -274,15 +278,21 @@ bool dropCase(const std::string& level, int index, uint32_t seed, bool high, boo
   Track t;
   t.down(l.screenOf(body->position()));
   t.moveTo({uniform(0.25f, 0.75f), y}, uniform(0.8f, kCarrySpeed));
-  t.hold(uniform(0.6f, 1.0f));
-  t.up();
   std::vector<GroundProbe*> probes;
   for (int i = 0; i < n; ++i) probes.push_back(l.puppet->muscle(i).body->gameObject()->addComponent<GroundProbe>());
   const double start = rf::Time::unscaledTime();
   l.play(t);
-  l.runUntil(start, t.t);
+  l.runUntil(start, t.t + 0.5);
+  // Let go once the hanging figure has stopped swinging (or after 3 s), as a player
+  // drops it.
+  for (int f = 0; f < 180 && l.fastestLimb() > kStill; ++f) l.engine.frame();
+  auto& input = l.engine.system<rf::InputSystem>();
+  input.stopTrack();
+  input.queuePointerUp(rf::Input::mousePosition());
+  l.engine.frame();
   for (auto* p : probes) p->largest = 0;
   const float released = rf::Time::time();
+  for (int k = 0; k < 512; ++k) gSums.step[k] = -1, gSums.sum[k] = 0;
   const bool brokenEarly = l.broken();  // broken while carried: counts, but say so
   if (getenv("FEEL_TRACE")) {
     for (int f = 0; f < 180; ++f) {
@@ -301,7 +311,14 @@ bool dropCase(const std::string& level, int index, uint32_t seed, bool high, boo
       if (probes[size_t(i)]->largest > 0)
         std::printf(" %s %.1f@%.1fm/s,%.2fs", l.puppet->muscle(i).body->name().c_str(), probes[size_t(i)]->largest,
                     probes[size_t(i)]->speed, probes[size_t(i)]->at - released);
-    std::printf("\n");
+    float s1 = 0, s3 = 0;
+    long now = std::lround(rf::Time::time() / 0.02);
+    for (long st = now - 200; st <= now; ++st) {
+      auto at = [&](long q) { int k = int(q % 512); return gSums.step[k] == q ? gSums.sum[k] : 0.0f; };
+      s1 = std::max(s1, at(st));
+      s3 = std::max(s3, at(st) + at(st - 1) + at(st - 2));
+    }
+    std::printf(" SUM1 %.1f SUM3 %.1f\n", s1, s3);
   }
   return b;
 }

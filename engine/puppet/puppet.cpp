@@ -189,7 +189,7 @@ void Puppet::restoreTargets() {
 void Puppet::pin(float dt) {
   if (!collisionsApplied_ && started()) collisionsApplied_ = applyInternalCollisions();
   followTargets(dt);
-  if (pinWeight <= 0) return;
+  if (pinWeight <= 0 || (followBody && !onGround_)) return;
   for (Muscle& m : muscles_) {
     if (!m.connected) continue;
     Rigidbody* rb = m.body.get();
