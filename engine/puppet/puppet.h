@@ -31,7 +31,9 @@
 //                  over getUpTime seconds to stand at that spot facing the body's
 //                  heading. It stays fixed while the figure stands, so a pinned figure
 //                  holds its place; it goes back to the air placement when nothing is
-//                  below or the root muscle is pushed 0.5 units off its target.
+//                  below, the root muscle is pushed 0.5 units off its target or the
+//                  figure goes limp (pin weight < 0.1, as while it is held). In the air nothing is pinned: a flung figure
+//                  flies as a ragdoll and lands as one.
 // A figure starts standing where the scene put its skeleton.
 //
 // Joint pre-solve: after pinning, a fixed step whose velocities (pushes included) would

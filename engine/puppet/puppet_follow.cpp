@@ -13,6 +13,7 @@ namespace {
 
 constexpr float kGroundReach = 1.3f;  // x the pose's pelvis height
 constexpr float kRestSpeed = 1.0f;    // units/s
+constexpr float kLimpPin = 0.1f;      // a pin weight below this holds nothing up (a held figure)
 constexpr float kDriftDistance = 0.5f;  // units the root muscle may be pushed off a fixed placement
 constexpr int kMaxOwnHits = 6;
 
@@ -74,12 +75,6 @@ void Puppet::followTargets(float dt) {
   float groundY = x.y - standHeight;
   const bool groundNear = groundBelow(x, standHeight * kGroundReach, groundY);
 
-  if (onGround_) {
-    const vec3 placed = glm::mix(lyingPosition_, standingPosition_, getUp_) +
-                        glm::normalize(glm::slerp(lyingRotation_, standingRotation_, getUp_)) * (pa * scale);
-    if (!groundNear || glm::distance(placed, x) > kDriftDistance * scale) onGround_ = false;
-  }
-
   // The whole figure's velocity, so pinning only damps the limbs' motion relative to it.
   vec3 momentum(0);
   float mass = 0;
@@ -91,6 +86,13 @@ void Puppet::followTargets(float dt) {
   }
   const vec3 v = mass > 0 ? momentum / mass : rb->velocity();
 
+  if (onGround_) {
+    const vec3 placed = glm::mix(lyingPosition_, standingPosition_, getUp_) +
+                        glm::normalize(glm::slerp(lyingRotation_, standingRotation_, getUp_)) * (pa * scale);
+    if (!groundNear || pinWeight < kLimpPin || glm::distance(placed, x) > kDriftDistance * scale)
+      onGround_ = false;
+  }
+
   if (!onGround_) {
     // On the body, one step ahead.
     const vec3 w = rb->angularVelocity();
@@ -98,7 +100,7 @@ void Puppet::followTargets(float dt) {
     const quat turn = spin > 1e-6f ? glm::angleAxis(spin * dt, w / spin) : quat(1, 0, 0, 0);
     const quat airRotation = glm::normalize(turn * q * qaInv);
     const vec3 airPosition = x + v * dt - airRotation * (pa * scale);
-    if (groundNear && glm::length(v) < kRestSpeed * scale) {
+    if (groundNear && pinWeight >= kLimpPin && glm::length(v) < kRestSpeed * scale) {
       // Come to rest on something: get up from here.
       onGround_ = true;
       getUp_ = 0;
