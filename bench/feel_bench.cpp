@@ -14,10 +14,12 @@
 //          direction, for every swipe.
 //   drop   seeded runs: a random part is carried to a random x at the top of the
 //          screen (high) or a quarter of the screen height above the ground (low),
-//          held still, let go; broken within 3 s or not. Goals: high at least 95 %
-//          broken, low at most 5 %.
+//          held until the hanging figure stops swinging, let go; broken within 3 s or
+//          not. Goals: high at least 95 % broken, low at most 5 %.
 //
-// Prints the cases, then last one line of figures; exits 1 when a goal is missed.
+// Prints the cases with --verbose (for each drop, every limb's largest ground contact
+// impulse, its speed just before and when after the release), then last one line of
+// figures; exits 1 when a goal is missed.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -72,8 +74,6 @@ constexpr float kThrowGoal = 0.6f, kThrowAngleGoal = 20;
 constexpr float kHighGoal = 0.95f, kLowGoal = 0.05f;
 
 // Largest ground contact impulse each limb has taken.
-struct StepSums { long step[512]; float sum[512]; };
-StepSums gSums;
 class GroundProbe : public rf::Behaviour {
  public:
   float largest = 0, speed = 0, at = 0;
@@ -84,7 +84,6 @@ class GroundProbe : public rf::Behaviour {
   void onCollisionEnter(const rf::Collision& c) override {
     if (!c.gameObject || !c.gameObject->compareTag("ground")) return;
     const float j = glm::length(c.impulse);
-    { long st = std::lround(rf::Time::time() / 0.02); int k = int(st % 512); if (gSums.step[k] != st) { gSums.step[k] = st; gSums.sum[k] = 0; } gSums.sum[k] += j; }
     if (j <= largest) return;
     largest = j;
     speed = glm::length(v);
@@ -292,16 +291,7 @@ bool dropCase(const std::string& level, int index, uint32_t seed, bool high, boo
   l.engine.frame();
   for (auto* p : probes) p->largest = 0;
   const float released = rf::Time::time();
-  for (int k = 0; k < 512; ++k) gSums.step[k] = -1, gSums.sum[k] = 0;
   const bool brokenEarly = l.broken();  // broken while carried: counts, but say so
-  if (getenv("FEEL_TRACE")) {
-    for (int f = 0; f < 180; ++f) {
-      l.engine.frame();
-      float vmax = 0; const char* who = "";
-      for (int i = 0; i < n; ++i) { float v = glm::length(l.puppet->muscle(i).body->velocity()); if (v > vmax) { vmax = v; who = l.puppet->muscle(i).body->name().c_str(); } }
-      std::printf("t=%.2f g=%d/%.2f pelvis y=%.2f v=%.2f  fastest %s %.1f pin=%.2f\n", f/60.0, l.puppet->onGround(), l.puppet->getUpProgress(), l.body("pelvis")->position().y, glm::length(l.body("pelvis")->velocity()), who, vmax, l.puppet->pinWeight);
-    }
-  } else
   l.run(3.0f);
   const bool b = l.broken();
   if (verbose) {
@@ -311,14 +301,7 @@ bool dropCase(const std::string& level, int index, uint32_t seed, bool high, boo
       if (probes[size_t(i)]->largest > 0)
         std::printf(" %s %.1f@%.1fm/s,%.2fs", l.puppet->muscle(i).body->name().c_str(), probes[size_t(i)]->largest,
                     probes[size_t(i)]->speed, probes[size_t(i)]->at - released);
-    float s1 = 0, s3 = 0;
-    long now = std::lround(rf::Time::time() / 0.02);
-    for (long st = now - 200; st <= now; ++st) {
-      auto at = [&](long q) { int k = int(q % 512); return gSums.step[k] == q ? gSums.sum[k] : 0.0f; };
-      s1 = std::max(s1, at(st));
-      s3 = std::max(s3, at(st) + at(st - 1) + at(st - 2));
-    }
-    std::printf(" SUM1 %.1f SUM3 %.1f\n", s1, s3);
+    std::printf("\n");
   }
   return b;
 }
