@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/io/scene_file.h"
+#include "engine/puppet/humanoid_builder.h"
 #include "engine/puppet/humanoid_rig.h"
 
 namespace tools {
@@ -19,11 +20,28 @@ namespace {
 struct Options {
   CLI::App* cmd = nullptr;
   std::string out;
-  // Contact impulse (N*s) a limb must exceed on "ground" to break the figure. For this
-  // ~24 kg figure: standing ~2, set down or dropped from a metre or two 15-40, let fall
-  // from the top of the screen 25-60, slammed down by the finger 80-130.
-  float threshold = 45;
+  // One contact impulse (N*s) for every limb instead of the table below; 0: the table.
+  float threshold = 0;
 } g;
+
+// Contact impulse (N*s) a limb must exceed on "ground" to break the figure, measured on
+// the ~5 kg dummy with ragfling-bench feel: as it lands, the first step of a contact
+// carries the limb's own momentum and, through the joints, some of the rest; most on
+// the pelvis, where legs and spine meet, so it takes the most. Slams by the finger land
+// at 15-30 on any limb.
+float groundThreshold(const rf::RigBone& b) {
+  if (g.threshold > 0) return g.threshold;
+  const std::string n = b.name;
+  auto is = [&](const char* prefix) { return n.rfind(prefix, 0) == 0; };
+  if (is("pelvis")) return 10.5f;
+  if (is("head")) return 10.5f;
+  if (is("spine")) return 9;
+  if (is("chest")) return 8;
+  if (is("upperarm")) return 7.5f;
+  if (is("thigh") || is("foot") || is("forearm")) return 7;
+  if (is("calf")) return 6;
+  return 6;  // hands
+}
 
 constexpr const char* kRoot = "figure";
 
@@ -78,7 +96,7 @@ void body(Writer& w, int i, int indent) {
   w.line(indent, fmt::format("  position: {}", vec(localPivot(b))));
   w.line(indent, "  components:");
   w.line(indent, fmt::format("    - Rigidbody: {{ mass: {}, maxAngularVelocity: 20, collisionDetectionMode: 1 }}",
-                             num(b.mass)));
+                             num(b.mass * rf::kFigureMassScale)));
   if (!b.colliderChild) w.line(indent, "    - " + collider(b));
   if (b.parent >= 0) {
     const rf::RigJoint& j = b.joint;
@@ -96,7 +114,7 @@ void body(Writer& w, int i, int indent) {
                                     num(j.lowX), num(j.highX), num(j.limitY), num(j.limitZ)));
   }
   w.line(indent, fmt::format("    - MuscleRelay: {{ muscleIndex: {}, puppet: {{ ref: \"{}/Puppet\" }} }}", i, kRoot));
-  w.line(indent, fmt::format("    - headCollisionBreak: {{ impactThresholdOnground: {} }}", num(g.threshold)));
+  w.line(indent, fmt::format("    - headCollisionBreak: {{ impactThresholdOnground: {} }}", num(groundThreshold(b))));
   std::vector<int> kids;
   for (int k = 0; k < rf::humanoid::kMuscleCount; ++k)
     if (bones[static_cast<size_t>(k)].parent == i) kids.push_back(k);
@@ -224,7 +242,7 @@ int run() {
 void addFigurePrefabCommand(CLI::App& app) {
   g.cmd = app.add_subcommand("figure-prefab", "Write the figure prefab from the humanoid rig");
   g.cmd->add_option("--out", g.out, "prefab file to write (default: print it)");
-  g.cmd->add_option("--threshold", g.threshold, "ground impulse (N*s) that breaks a limb")
+  g.cmd->add_option("--threshold", g.threshold, "one ground impulse (N*s) that breaks any limb (default: per limb)")
       ->check(CLI::PositiveNumber);
 }
 

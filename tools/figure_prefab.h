@@ -1,5 +1,5 @@
 #pragma once
-// ragfling-tool figure-prefab [--out FILE] [--threshold N]
+// ragfling-tool figure-prefab [--out FILE] [--threshold N]  (N: one threshold for every limb)
 //   writes the crash-test dummy as a prefab file (assets/prefabs/figure.yaml) from the
 //   humanoid rig table (engine/puppet/humanoid_rig.h), so the levels' figure keeps step
 //   with the figure the tests build in code: the same bodies, colliders, masses, joints

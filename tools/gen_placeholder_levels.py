@@ -147,7 +147,7 @@ def level(number):
         "  - name: Controller",
         "    components:",
         "      - NearestJointPicker: {}",
-        "      - forcePointZo: { mainCamera: { ref: \"Main Camera\" }, puppet: { ref: \"Dummy/Puppet\" }, dampingFactor: 4 }",
+        "      - forcePointZo: { mainCamera: { ref: \"Main Camera\" }, puppet: { ref: \"Dummy/Puppet\" }, dampingFactor: 2.5 }",
         "    children:",
         "      - name: Line",
         "        components:",

@@ -133,7 +133,7 @@ Humanoid buildHumanoid(const HumanoidOptions& o, Transform* parent) {
     g->setTag("ragdoll");
     g->transform().setLocalPosition(b.pivot - parentPivot);
     auto* rb = g->addComponent<Rigidbody>();
-    rb->setMass(b.mass);
+    rb->setMass(b.mass * kFigureMassScale);
     rb->setMaxAngularVelocity(kLimbMaxAngularVelocity);
     rb->setCollisionDetectionMode(1);
     if (b.colliderChild) {

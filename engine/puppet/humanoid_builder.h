@@ -23,6 +23,11 @@ class GameObject;
 class Puppet;
 class Transform;
 
+// Every body weighs its rig mass (humanoid_rig.cpp keeps the ratios between limbs)
+// times this: a dummy of about 5 kg, light enough that the finger's spring (600 N per
+// unit) carries it at the finger's pace and lets it fly at the finger's speed.
+inline constexpr float kFigureMassScale = 0.2f;
+
 struct HumanoidOptions {
   std::string name = "figure";
   vec3 position{0};

@@ -34,6 +34,8 @@ void Puppet::reflect(TypeBuilder<Puppet>& t) {
       .field("bodies", &Puppet::bodies)
       .field("targets", &Puppet::targets)
       .field("jointErrorReduction", &Puppet::jointErrorReduction)
+      .field("followBody", &Puppet::followBody)
+      .field("getUpTime", &Puppet::getUpTime)
       .method("disconnectMuscleRecursive", &Puppet::severFrom)
       .method("explodeMuscleRecursive", &Puppet::explodeFrom);
 }
@@ -186,7 +188,8 @@ void Puppet::restoreTargets() {
 
 void Puppet::pin(float dt) {
   if (!collisionsApplied_ && started()) collisionsApplied_ = applyInternalCollisions();
-  if (pinWeight <= 0) return;
+  followTargets(dt);
+  if (pinWeight <= 0 || (followBody && !onGround_)) return;
   for (Muscle& m : muscles_) {
     if (!m.connected) continue;
     Rigidbody* rb = m.body.get();

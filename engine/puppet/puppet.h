@@ -18,6 +18,24 @@
 // also removes the joints inside that piece. Deactivate switches the piece's objects
 // off (bodies and target nodes). Nothing reconnects a muscle.
 //
+// Following the body (followBody): before pinning, every fixed step, the target
+// skeleton's root (the parent of the root muscle's target) is placed for where the
+// physical figure is, so the pose is always asked of the figure where it is, never
+// where it started (puppet_follow.cpp):
+//   in the air     the root muscle's target sits on its body, moved on by the figure's
+//                  velocity and the root's spin over the step: the pose shapes the
+//                  limbs about the pelvis without holding the figure back;
+//   on the ground  once the figure is slower than 1 unit/s with something within 1.3 x
+//                  the pose's pelvis height below the root muscle, the placement is
+//                  fixed in the world: from the pose as it lies there, it turns upright
+//                  over getUpTime seconds to stand at that spot facing the body's
+//                  heading. It stays fixed while the figure stands, so a pinned figure
+//                  holds its place; it goes back to the air placement when nothing is
+//                  below, the root muscle is pushed 0.5 units off its target or the
+//                  figure goes limp (pin weight < 0.1, as while it is held). In the air nothing is pinned: a flung figure
+//                  flies as a ragdoll and lands as one.
+// A figure starts standing where the scene put its skeleton.
+//
 // Joint pre-solve: after pinning, a fixed step whose velocities (pushes included) would
 // tear a locked joint apart faster than 4 units/s first gets the impulses of all the
 // figure's locked joints and resting contacts solved exactly at once, aiming to close
@@ -71,6 +89,8 @@ class Puppet : public Behaviour {
   bool fixTargetTransforms = true;
   bool internalCollisions = false;
   float jointErrorReduction = 0.5f;
+  bool followBody = true;
+  float getUpTime = 0.8f;  // seconds
   std::vector<Ref<Rigidbody>> bodies;
   std::vector<Ref<GameObject>> targets;
 
@@ -101,6 +121,10 @@ class Puppet : public Behaviour {
   void pin(float dt);             // each fixed step, before physics
   void map();                     // after animation: capture the animated pose, then blend
   void presolveJoints(float dt);  // each fixed step, after pin()
+  // Whether the target placement is fixed on the ground, and how far it has turned from
+  // lying (0) to standing (1).
+  bool onGround() const { return onGround_; }
+  float getUpProgress() const { return getUp_; }
 
   void awake() override;
   void onEnable() override;
@@ -109,6 +133,8 @@ class Puppet : public Behaviour {
 
  private:
   bool applyInternalCollisions();
+  void followTargets(float dt);
+  bool groundBelow(const vec3& from, float reach, float& groundY) const;
   void collect(int index, std::vector<int>& out) const;
   void severFrom(int index) { disconnectMuscleRecursive(index); }
   void explodeFrom(int index) { disconnectMuscleRecursive(index, DisconnectMode::Explode); }
@@ -119,6 +145,11 @@ class Puppet : public Behaviour {
   std::vector<int> mapOrder_;  // parents before children
   std::vector<int> scratch_;
   bool collisionsApplied_ = false;
+  bool followStarted_ = false;
+  bool onGround_ = true;
+  float getUp_ = 1;
+  vec3 lyingPosition_{0}, standingPosition_{0};
+  quat lyingRotation_{1, 0, 0, 0}, standingRotation_{1, 0, 0, 0};
 };
 
 }  // namespace rf

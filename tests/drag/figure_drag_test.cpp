@@ -29,9 +29,9 @@ using rf::GameObject;
 using rf::vec3;
 namespace hm = rf::humanoid;
 
-// The damping the level scenes give forcePointZo for the humanoid (about 24 kg): the
+// The damping the level scenes give forcePointZo for the humanoid (about 5 kg): the
 // default of 1 leaves the figure bouncing on the spring for seconds.
-constexpr float kLevelDamping = 4;
+constexpr float kLevelDamping = 2.5f;
 
 struct FigureDragTest : DragFixture, ::testing::WithParamInterface<float> {
   rf::InputSystem& input = engine.system<rf::InputSystem>();
@@ -56,6 +56,10 @@ struct FigureDragTest : DragFixture, ::testing::WithParamInterface<float> {
     camera->fieldOfView = 60;
     GameObject* floor = object("Ground", vec3(0, -0.5f, 0), nullptr, "ground");
     floor->addComponent<rf::BoxCollider>()->setSize(vec3(40, 1, 40));
+    // A back wall as in the levels: a thrown figure is no longer drawn back to where it
+    // stood, so it must be stopped in depth too.
+    GameObject* back = object("Back Wall", vec3(0, 0, 4.5f));
+    back->addComponent<rf::BoxCollider>()->setSize(vec3(40, 40, 1));
     // Walls one unit thick whose inner faces boundaryWall puts at the screen edges.
     auto wall = [&](const char* tag, vec3 centre, vec3 size) {
       GameObject* w = object(tag, vec3(0, 5, 0), nullptr, tag);
@@ -64,9 +68,9 @@ struct FigureDragTest : DragFixture, ::testing::WithParamInterface<float> {
       box->setCenter(centre);
       w->addComponent<boundaryWall>();
     };
-    wall("rightWall", vec3(0.5f, 0, 0), vec3(1, 20, 4));
-    wall("leftWall", vec3(-0.5f, 0, 0), vec3(1, 20, 4));
-    wall("topWall", vec3(0, 0.5f, 0), vec3(20, 1, 4));
+    wall("rightWall", vec3(0.5f, 0, 0), vec3(1, 20, 8));
+    wall("leftWall", vec3(-0.5f, 0, 0), vec3(1, 20, 8));
+    wall("topWall", vec3(0, 0.5f, 0), vec3(20, 1, 8));
 
     rf::HumanoidOptions o;
     o.name = "Dummy";
@@ -127,7 +131,8 @@ struct FigureDragTest : DragFixture, ::testing::WithParamInterface<float> {
   // own limit is twice the rest length).
   void expectSane(const std::string& phase) {
     EXPECT_TRUE(finite) << phase;
-    EXPECT_LT(maxSpeed, 40.0f) << phase << ": a limb flew off";
+    // The 5 kg dummy follows a fast finger at up to about 50 units/s.
+    EXPECT_LT(maxSpeed, 60.0f) << phase << ": a limb flew off";
     EXPECT_LT(maxStretch, 2.0f) << phase << ": a joint came apart";
     EXPECT_LT(pastWall, 0.1f) << phase << ": a limb went into a wall";
     EXPECT_GT(minY, -0.15f) << phase << ": a limb went into the floor";

@@ -1,8 +1,9 @@
 // Moments of real levels drawn offscreen on the 540 x 960 window, the way the README
 // shows the game: a dummy carried over the spike bed (line and finger icon), the glass
 // case coming down with the broken, grey dummy, and a dummy turning red in the heated
-// tub. With RAGFLING_SHOT_DIR set the pictures are written there as PNGs
-// (docs/screenshots/play-*.png come from this test).
+// tub; and a strip of a flick and the throw it makes in level 1. With RAGFLING_SHOT_DIR
+// set the pictures are written there as PNGs (docs/screenshots/play-*.png and
+// strip-fling.png come from this test).
 //
 // Only the pictured frame is drawn: the frames before it run on the null renderer.
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "drag/force_point_zo.h"
 #include "e2e/level_fixture.h"
@@ -62,6 +66,28 @@ class LevelPicture : public OffscreenGl, public e2e::LevelRun, public ::testing:
       rf::writePng((std::filesystem::path(out) / name).string(), img);
     }
     return img;
+  }
+  // Pictures side by side, each shrunk `shrink` times (a box filter).
+  static rf::Image strip(const std::vector<rf::Image>& frames, int shrink) {
+    rf::Image out;
+    if (frames.empty()) return out;
+    const int w = frames[0].width / shrink, h = frames[0].height / shrink, gap = 4;
+    out.width = static_cast<int>(frames.size()) * (w + gap) - gap;
+    out.height = h;
+    out.rgba.assign(size_t(out.width) * size_t(h) * 4, 255);
+    for (size_t k = 0; k < frames.size(); ++k)
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          int sum[4] = {0, 0, 0, 0};
+          for (int dy = 0; dy < shrink; ++dy)
+            for (int dx = 0; dx < shrink; ++dx) {
+              const uint8_t* p = frames[k].pixel(x * shrink + dx, y * shrink + dy);
+              for (int c = 0; c < 4; ++c) sum[c] += p[c];
+            }
+          uint8_t* q = &out.rgba[(size_t(y) * size_t(out.width) + size_t(k) * size_t(w + gap) + size_t(x)) * 4];
+          for (int c = 0; c < 4; ++c) q[c] = static_cast<uint8_t>(sum[c] / (shrink * shrink));
+        }
+    return out;
   }
   // Distinct colours in a grid of samples: a blank or one-colour picture has few.
   static int variety(const rf::Image& img) {
@@ -115,6 +141,59 @@ TEST_F(LevelPicture, ADummyTurningRedInTheHeatedTub) {
   EXPECT_LT(c.y, 0.6f) << "on its way from yellow to red";
   EXPECT_FALSE(won()) << "breaks only when the tint is done";
   EXPECT_GT(variety(picture("play-tint.png")), 12);
+}
+
+// A finger track at a finger's pace, one move a frame: from `from` to `to` (normalised
+// screen points) at `speed` screen heights per second, starting at time t.
+std::string fingerMoves(double& t, rf::vec2& at, rf::vec2 to, float speed) {
+  std::string yaml;
+  const float len = std::hypot((to.x - at.x) * 540.0f / 960.0f, to.y - at.y);
+  const int steps = std::max(1, static_cast<int>(std::ceil(len / speed * 60)));
+  const rf::vec2 from = at;
+  for (int i = 1; i <= steps; ++i) {
+    t += len / speed / steps;
+    at = from + (to - from) * (static_cast<float>(i) / steps);
+    yaml += fmt::format("- {{ t: {:.4f}, move: [{:.4f}, {:.4f}] }}\n", t, at.x, at.y);
+  }
+  return yaml;
+}
+
+TEST_F(LevelPicture, AFlickThrowsTheDummyHighAcrossTheYard) {
+  open(1);
+  // Grab the chest, draw the dummy down and aside, flick it up and across at three
+  // screen heights a second and let go on the way.
+  double t = 0.3;
+  rf::vec2 at(0.5f, 0.33f);
+  std::string track = fmt::format("- {{ t: {:.4f}, down: [{:.4f}, {:.4f}] }}\n", t, at.x, at.y);
+  track += fingerMoves(t, at, {0.32f, 0.4f}, 1.0f);
+  t += 0.4;
+  const double flick = t;
+  track += fingerMoves(t, at, {0.7f, 0.62f}, 3.0f);
+  const double release = t;
+  track += fmt::format("- {{ t: {:.4f}, up: true }}\n", t + 0.01);
+  play("level001", track);
+  rf::Rigidbody* pelvis = puppets[0]->muscle(rf::humanoid::Pelvis).body.get();
+  std::vector<rf::Image> frames;
+  const double shots[] = {0.45, flick - 0.05, release - 0.03, release + 0.3, release + 0.75, release + 2.2};
+  double now = 0;
+  float highest = 0;
+  e2e::Watch w;
+  for (double at : shots) {
+    for (; now + 1.0 / 60 < at; now += 1.0 / 60) {
+      frame(w);
+      highest = std::max(highest, pelvis->position().y);
+    }
+    frames.push_back(picture(("strip-frame-" + std::to_string(frames.size()) + ".png").c_str()));
+    now += 1.0 / 60;
+  }
+  EXPECT_GT(highest, 3.5f) << "the flick carries the dummy high";
+  EXPECT_TRUE(w.finite);
+  for (const rf::Image& f : frames) EXPECT_GT(variety(f), 12);
+  if (const char* out = std::getenv("RAGFLING_SHOT_DIR")) {
+    for (size_t k = 0; k < frames.size(); ++k)
+      std::filesystem::remove(std::filesystem::path(out) / ("strip-frame-" + std::to_string(k) + ".png"));
+    rf::writePng((std::filesystem::path(out) / "strip-fling.png").string(), strip(frames, 3));
+  }
 }
 
 }  // namespace

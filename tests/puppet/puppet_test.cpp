@@ -82,10 +82,11 @@ TEST_F(PuppetTest, MusclesFollowTheRigOrder) {
     EXPECT_EQ(relay->index(), i);
     EXPECT_EQ(relay->getPuppet(), puppet);
   }
-  // Masses fall away from the pelvis, within 1:10, none below 1 kg.
+  // Masses fall away from the pelvis, within 1:10, none below the rig's 1 kg times the
+  // figure's mass scale.
   float lo = 1e9f, hi = 0;
   for (int i = 0; i < 16; ++i) lo = std::min(lo, body(i)->mass()), hi = std::max(hi, body(i)->mass());
-  EXPECT_GE(lo, 1.0f);
+  EXPECT_GE(lo, 1.0f * rf::kFigureMassScale - 1e-6f);
   EXPECT_LE(hi / lo, 10.0f);
   EXPECT_GT(body(hm::Pelvis)->mass(), body(hm::ThighL)->mass());
   EXPECT_GT(body(hm::ThighL)->mass(), body(hm::CalfL)->mass());
@@ -175,9 +176,11 @@ TEST_F(PuppetTest, MappingWeightBlendsAnimatedAndPhysicalPose) {
   puppet->pinWeight = 0.01f;
   puppet->mappingWeight = 0;
   run(1.5f);
-  // Fallen bodies, animated targets where the animation put them.
+  // Fallen bodies, animated targets where the animation put them on the skeleton (which
+  // has gone to where the body lies).
   EXPECT_GT(offset(hm::Head), 0.5f);
-  EXPECT_NEAR(target(hm::Head).position().y, hm::bones()[hm::Head].pivot.y, 0.05f);
+  const rf::vec3 head = figure.skeleton->transform().inverseTransformPoint(target(hm::Head).position());
+  EXPECT_NEAR(head.y, hm::bones()[hm::Head].pivot.y, 0.05f);
 
   // The physical pose as it is drawn: between the last two physics steps.
   puppet->mappingWeight = 1;
@@ -257,14 +260,15 @@ TEST_F(PuppetTest, MasterScaleTwoDoublesTheFigureAndItKeepsStanding) {
   EXPECT_NEAR(body(hm::Pelvis)->position().y, 2.0f, 0.1f);
   for (int i = 0; i < puppet->muscleCount(); ++i) EXPECT_LT(offset(i), 0.15f) << hm::bones()[size_t(i)].name;
   EXPECT_NEAR(gap(hm::Chest, hm::Head), 2 * restGap(hm::Chest, hm::Head), 0.03f) << "joint anchors scaled";
-  EXPECT_NEAR(body(hm::Pelvis)->mass(), 8 * 3.0f, 1e-3);
+  const float pelvisMass = hm::bones()[hm::Pelvis].mass * rf::kFigureMassScale;
+  EXPECT_NEAR(body(hm::Pelvis)->mass(), 8 * pelvisMass, 1e-3);
   auto* thigh = body(hm::ThighL)->gameObject()->getComponent<rf::CapsuleCollider>();
   EXPECT_NEAR(thigh->bounds().size().y, 2 * 0.44f, 0.02f);
 
   scale->masterScale = 1;
   run(3);
   EXPECT_NEAR(body(hm::Pelvis)->position().y, 1.0f, 0.1f);
-  EXPECT_NEAR(body(hm::Pelvis)->mass(), 3.0f, 1e-3);
+  EXPECT_NEAR(body(hm::Pelvis)->mass(), pelvisMass, 1e-3);
 }
 
 TEST_F(PuppetTest, ScalingAFallenFigureKeepsItsJoints) {

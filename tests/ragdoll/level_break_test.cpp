@@ -104,7 +104,7 @@ struct LevelBreakTest : ::testing::TestWithParam<Way> {
     record->ragdollNumber = 1;
     for (auto& body : figure.puppet->bodies) {  // the muscles are made when the level wakes
       auto* hcb = body->gameObject()->addComponent<headCollisionBreak>();
-      hcb->impactThresholdOnground = 30;  // a level value scaled to this figure's ~24 kg
+      hcb->impactThresholdOnground = 6;  // a level value for this ~5 kg figure
     }
     if (way == Way::HardLanding) floor(s, "ground", false);
     if (way == Way::Breaker) floor(s, "breaker", false);

@@ -167,12 +167,12 @@ TEST_F(BreakTest, LandingOnTheGroundBreaksOnlyAboveTheThreshold) {
     float threshold;
     bool breaks;
   };
-  // A 25 m fall of this figure lands with a few tens of N*s on its first limb; a step
-  // down lands with a few.
+  // A 25 m fall of this ~5 kg figure lands with several N*s on its first limb; a step
+  // down lands with about one.
   const Row rows[] = {
       {"a step down with the default threshold", 0.3f, 200, false},
-      {"a long fall onto a light threshold", 25, 30, true},
-      {"a step down onto a light threshold", 0.3f, 30, false},
+      {"a long fall onto a light threshold", 25, 6, true},
+      {"a step down onto a light threshold", 0.3f, 6, false},
   };
   float x = 0;
   for (const Row& r : rows) {
