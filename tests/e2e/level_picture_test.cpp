@@ -134,7 +134,7 @@ TEST_F(LevelPicture, TheGlassCaseComesDownWithTheBrokenDummy) {
 TEST_F(LevelPicture, ADummyTurningRedInTheHeatedTub) {
   open(5);
   play("level005");
-  playFor(3.6);
+  playFor(3.1);
   EXPECT_TRUE(rf::GameObject::find("Tub/Heat")->activeSelf()) << "the touch switched the heat on";
   const glm::vec4 c = rf::MaterialLibrary::find("dummyYellow")->color;
   EXPECT_GT(c.x, 0.9f);
