@@ -70,6 +70,9 @@ constexpr float kCarrySpeed = 1.5f;   // screen heights per second
 constexpr float kStill = 0.2f;        // units/s: a held figure's limbs have stopped swinging
 
 constexpr float kReachGoal = 0.05f;
+constexpr float kThrowWindow = 0.06f;  // s: the pelvis speed is measured over this after the release
+constexpr float kThrowRoom = 1.0f;     // the flight the swipe leaves room for, at this share of the finger speed
+constexpr float kThrowLow = 0.12f;     // screen heights from the ground to the chest where a swipe starts
 constexpr float kThrowGoal = 0.6f, kThrowAngleGoal = 20;
 constexpr float kHighGoal = 0.95f, kLowGoal = 0.05f;
 
@@ -81,8 +84,13 @@ class GroundProbe : public rf::Behaviour {
   void fixedUpdate() override {
     if (auto* rb = gameObject()->getComponent<rf::Rigidbody>()) v = rb->velocity();
   }
+  bool hitWall = false;  // touched a play-area wall
   void onCollisionEnter(const rf::Collision& c) override {
-    if (!c.gameObject || !c.gameObject->compareTag("ground")) return;
+    if (!c.gameObject) return;
+    if (c.gameObject->compareTag("leftWall") || c.gameObject->compareTag("rightWall") ||
+        c.gameObject->compareTag("topWall"))
+      hitWall = true;
+    if (!c.gameObject->compareTag("ground")) return;
     const float j = glm::length(c.impulse);
     if (j <= largest) return;
     largest = j;
@@ -173,6 +181,22 @@ class Level {
   }
   // The ground under the figure, on screen.
   float groundY() const { return screenOf(vec3(0, 0, body("pelvis")->position().z)).y; }
+  // The play area as the player meets it, on screen at the figure's depth: inside the
+  // side walls, under the top wall (which sits below the interface bar), above the
+  // ground. The walls' inner faces are their objects' positions.
+  struct Area {
+    float left = 0, right = 1, bottom = 0, top = 1;
+  };
+  Area area() const {
+    const float z = body("pelvis")->position().z;
+    Area a;
+    a.bottom = groundY();
+    if (auto* w = rf::GameObject::findWithTag("leftWall")) a.left = screenOf(vec3(w->transform().position().x, 0, z)).x;
+    if (auto* w = rf::GameObject::findWithTag("rightWall"))
+      a.right = screenOf(vec3(w->transform().position().x, 0, z)).x;
+    if (auto* w = rf::GameObject::findWithTag("topWall")) a.top = screenOf(vec3(0, w->transform().position().y, z)).y;
+    return a;
+  }
   // Screen heights per world unit at the depth of a point.
   float heightsPerUnit(vec3 world) const {
     return Track::heights(screenOf(world + vec3(0, 1, 0)) - screenOf(world));
@@ -197,12 +221,24 @@ class Level {
   }
 };
 
-const char* const kReachParts[] = {"chest", "pelvis", "head", "hand.r", "foot.l"};
-const vec2 kReachTargets[] = {{0.3f, 0.5f}, {0.7f, 0.5f}, {0.5f, 0.7f}, {0.3f, 0.85f}, {0.7f, 0.85f}};
+// A grabbed part's centre keeps this far (screen heights) inside the walls' faces: its
+// own radius, with room to spare. Targets closer than that are out of reach.
+constexpr float kReachMargin = 0.03f;
 
-float reachCase(const std::string& level, int index, const char* part, vec2 target, bool verbose) {
+// A point of the reachable play area: u across it, v up from the ground to the highest
+// point a part's centre can reach.
+vec2 inArea(const Level::Area& a, vec2 uv) {
+  const float mx = kReachMargin * kHeight / kWidth;
+  return {a.left + mx + uv.x * (a.right - a.left - 2 * mx), a.bottom + uv.y * (a.top - kReachMargin - a.bottom)};
+}
+
+const char* const kReachParts[] = {"chest", "pelvis", "head", "hand.r", "foot.l"};
+const vec2 kReachTargets[] = {{0.25f, 0.5f}, {0.75f, 0.5f}, {0.5f, 0.75f}, {0.25f, 1}, {0.75f, 1}};
+
+float reachCase(const std::string& level, int index, const char* part, vec2 where, bool verbose) {
   Level l(level, index);
   if (!l.ok) return 1e9f;
+  const vec2 target = inArea(l.area(), where);
   Track t;
   t.down(l.screenOf(l.body(part)->position()));
   t.moveTo(target, kCarrySpeed);
@@ -230,13 +266,21 @@ Throw throwCase(const std::string& level, int index, float speed, float tiltDeg,
   Level l(level, index);
   if (!l.ok) return {};
   rf::Rigidbody* pelvis = l.body("pelvis");
+  const Level::Area a = l.area();
   const float tilt = glm::radians(tiltDeg);
-  // Screen-height units on both axes, then back to normalised points.
-  const vec2 dir(std::sin(tilt), std::cos(tilt));
-  const float length = 0.65f;
   const float aspect = static_cast<float>(kWidth) / kHeight;
-  const vec2 end(0.5f + dir.x * length / 2 / aspect, 0.93f);
-  const vec2 begin = end - vec2(dir.x * length / aspect, dir.y * length);
+  // Screen-height units on both axes, then back to normalised points. The swipe ends
+  // low enough that the figure, flying on at the finger's speed, stays clear of the top
+  // wall over the measuring window; it starts with the hanging feet just off the ground.
+  const vec2 dir(std::sin(tilt), std::cos(tilt));
+  const float after = speed * kThrowWindow * kThrowRoom;
+  const float endY = a.top - kReachMargin - after * dir.y;
+  const float length = (endY - a.bottom - kThrowLow) / dir.y;
+  // Centre the swipe and the flight after it between the side walls.
+  const float across = (length + after) * dir.x / aspect;
+  const float beginX = 0.5f * (a.left + a.right) - across / 2;
+  const vec2 begin(beginX, endY - length * dir.y);
+  const vec2 end(beginX + length * dir.x / aspect, endY);
   Track t;
   t.down(l.screenOf(l.body("chest")->position()));
   t.moveTo(begin, kCarrySpeed);
@@ -248,9 +292,12 @@ Throw throwCase(const std::string& level, int index, float speed, float tiltDeg,
   l.play(t);
   l.runUntil(start, releaseAt);
   while (rf::Input::getMouseButton(0)) l.engine.frame();
+  std::vector<GroundProbe*> probes;
+  for (int i = 0; i < l.puppet->muscleCount(); ++i)
+    probes.push_back(l.puppet->muscle(i).body->gameObject()->addComponent<GroundProbe>());
   const vec3 p0 = pelvis->worldCenterOfMass();
   const double t0 = rf::Time::time();
-  l.run(0.06f);
+  l.run(kThrowWindow);
   const vec3 p1 = pelvis->worldCenterOfMass();
   const float dt = static_cast<float>(rf::Time::time() - t0);
   const vec2 v = (l.screenOf(p1) - l.screenOf(p0)) / dt;
@@ -258,9 +305,13 @@ Throw throwCase(const std::string& level, int index, float speed, float tiltDeg,
   Throw r;
   r.fraction = glm::length(vh) / speed;
   r.angle = glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(vh), dir), -1.0f, 1.0f)));
+  bool slammed = false;
+  for (auto* p : probes) slammed = slammed || p->hitWall;
   if (verbose)
-    std::printf("throw %.0f screen heights/s, %+3.0f deg: pelvis at %.2f of the finger's speed, %.0f deg off\n",
-                speed, tiltDeg, r.fraction, r.angle);
+    std::printf(
+        "throw %.0f screen heights/s, %+3.0f deg, (%.2f, %.2f) to (%.2f, %.2f): pelvis at %.2f of the finger's "
+        "speed, %.0f deg off%s\n",
+        speed, tiltDeg, begin.x, begin.y, end.x, end.y, r.fraction, r.angle, slammed ? "; hit a wall" : "");
   return r;
 }
 
@@ -272,11 +323,12 @@ bool dropCase(const std::string& level, int index, uint32_t seed, bool high, boo
   const int n = l.puppet->muscleCount();
   const int part = std::uniform_int_distribution<int>(0, n - 1)(rng);
   rf::Rigidbody* body = l.puppet->muscle(part).body.get();
-  const float ground = l.groundY();
-  const float y = high ? 0.93f : ground + 0.25f;
+  const Level::Area a = l.area();
+  const float x = inArea(a, {uniform(0.25f, 0.75f), 0}).x;
+  const float y = high ? inArea(a, {0, 1}).y : a.bottom + 0.25f;
   Track t;
   t.down(l.screenOf(body->position()));
-  t.moveTo({uniform(0.25f, 0.75f), y}, uniform(0.8f, kCarrySpeed));
+  t.moveTo({x, y}, uniform(0.8f, kCarrySpeed));
   std::vector<GroundProbe*> probes;
   for (int i = 0; i < n; ++i) probes.push_back(l.puppet->muscle(i).body->gameObject()->addComponent<GroundProbe>());
   const double start = rf::Time::unscaledTime();
