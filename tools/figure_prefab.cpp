@@ -20,28 +20,19 @@ namespace {
 struct Options {
   CLI::App* cmd = nullptr;
   std::string out;
-  // One contact impulse (N*s) for every limb instead of the table below; 0: the table.
+  // Ground impulse (N*s) that breaks the figure instead of the measured one; 0: measured.
   float threshold = 0;
 } g;
 
-// Contact impulse (N*s) a limb must exceed on "ground" to break the figure, measured on
-// the ~5 kg dummy with ragfling-bench feel: as it lands, the first step of a contact
-// carries the limb's own momentum and, through the joints, some of the rest; most on
-// the pelvis, where legs and spine meet, so it takes the most. Slams by the finger land
-// at 15-30 on any limb.
-float groundThreshold(const rf::RigBone& b) {
-  if (g.threshold > 0) return g.threshold;
-  const std::string n = b.name;
-  auto is = [&](const char* prefix) { return n.rfind(prefix, 0) == 0; };
-  if (is("pelvis")) return 10.5f;
-  if (is("head")) return 10.5f;
-  if (is("spine")) return 9;
-  if (is("chest")) return 8;
-  if (is("upperarm")) return 7.5f;
-  if (is("thigh") || is("foot") || is("forearm")) return 7;
-  if (is("calf")) return 6;
-  return 6;  // hands
-}
+// Contact impulse (N*s) a limb must exceed on "ground" to break the figure. A contact
+// begins with the impulse of the whole impact: the figure's mass times the speed it
+// comes down at (the physics world counts the bodies joined to the limb), so one value
+// serves every limb. Measured with ragfling-bench feel on the ~4.7 kg dummy: drops
+// from the top of the play area land at 38-50, drops from a quarter of the screen
+// height at 20-34; 36 is a landing at about 7.7 units/s.
+constexpr float kGroundThreshold = 36;
+
+float groundThreshold(const rf::RigBone&) { return g.threshold > 0 ? g.threshold : kGroundThreshold; }
 
 constexpr const char* kRoot = "figure";
 
@@ -242,7 +233,7 @@ int run() {
 void addFigurePrefabCommand(CLI::App& app) {
   g.cmd = app.add_subcommand("figure-prefab", "Write the figure prefab from the humanoid rig");
   g.cmd->add_option("--out", g.out, "prefab file to write (default: print it)");
-  g.cmd->add_option("--threshold", g.threshold, "one ground impulse (N*s) that breaks any limb (default: per limb)")
+  g.cmd->add_option("--threshold", g.threshold, "ground impulse (N*s) that breaks the figure (default: 36)")
       ->check(CLI::PositiveNumber);
 }
 

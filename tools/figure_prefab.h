@@ -1,5 +1,5 @@
 #pragma once
-// ragfling-tool figure-prefab [--out FILE] [--threshold N]  (N: one threshold for every limb)
+// ragfling-tool figure-prefab [--out FILE] [--threshold N]  (N: the ground impulse that breaks the figure)
 //   writes the crash-test dummy as a prefab file (assets/prefabs/figure.yaml) from the
 //   humanoid rig table (engine/puppet/humanoid_rig.h), so the levels' figure keeps step
 //   with the figure the tests build in code: the same bodies, colliders, masses, joints

@@ -21,8 +21,9 @@ struct Collision {
   Rigidbody* rigidbody = nullptr;    // its attached body, null when static
   GameObject* gameObject = nullptr;  // the body's object, else the collider's
   Collider* thisCollider = nullptr;  // the receiver's own collider of the pair
-  // Total impulse the solver applied to the receiver's side this step
-  // (N*s); zero in onCollisionExit.
+  // Impulse on the receiver's side (N*s): in onCollisionEnter that of the whole
+  // impact (the larger of the solver's first step and the momentum both sides,
+  // with the bodies joined to them, bring in); zero in onCollisionExit.
   vec3 impulse{0.0f};
   // Up to four contact points of this step; normals point towards the receiver.
   int contactCount = 0;

@@ -180,7 +180,10 @@ enum class ContactPhase : uint8_t { Begin, Stay, End };
 
 // One event per touching collider pair and step. `impulse` is the total
 // impulse the solver applied to a during this step (b received -impulse);
-// it is zero for End events. Points are those of this step, up to four.
+// on a Begin of two solid colliders it is the impulse of the whole impact
+// when that is larger: the momentum the two sides bring in along the normal,
+// each side a body with every body joined to it (physics_impacts.cpp). It is
+// zero for End events. Points are those of this step, up to four.
 struct ContactEvent {
   ContactPhase phase = ContactPhase::Begin;
   ColliderId a, b;

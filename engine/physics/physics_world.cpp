@@ -832,6 +832,7 @@ void PhysicsWorld::Impl::preStep() {
     }
     syncBodyTriggers(b);
   }
+  recordStepVelocities();
 }
 
 void PhysicsWorld::Impl::postStep() {
@@ -914,7 +915,8 @@ void PhysicsWorld::Impl::gatherPairs() {
     }
     curPairs.resize(w + 1);
   }
-  // Speculative-only pairs are not touching yet; keep their impulse aside.
+  // Speculative-only pairs are not touching yet; keep their impulse aside, with the
+  // impact they came in with.
   curApproach.clear();
   size_t w = 0;
   for (size_t r = 0; r < curPairs.size(); ++r) {
@@ -922,7 +924,9 @@ void PhysicsWorld::Impl::gatherPairs() {
       if (w != r) curPairs[w] = curPairs[r];
       ++w;
     } else {
-      curApproach.push_back(curPairs[r]);
+      PairRec& p = curPairs[r];
+      if (!p.trigger) p.impact = approachImpulse(p);
+      curApproach.push_back(p);
     }
   }
   curPairs.resize(w);
@@ -969,7 +973,15 @@ void PhysicsWorld::Impl::emitEvents() {
       // it touches: that impulse belongs to this impact.
       auto it = std::lower_bound(prevApproach.begin(), prevApproach.end(), p.key,
                                  [](const PairRec& x, uint64_t k) { return x.key < k; });
-      if (it != prevApproach.end() && it->key == p.key) p.impulse += it->impulse;
+      glm::vec3 impact = p.trigger ? glm::vec3(0.0f) : approachImpulse(p);
+      if (it != prevApproach.end() && it->key == p.key) {
+        p.impulse += it->impulse;
+        if (glm::dot(it->impact, it->impact) > glm::dot(impact, impact)) impact = it->impact;
+      }
+      // A Begin carries the whole impact: jointed bodies pass their momentum through a
+      // contact over several steps (or spread it over several contacts), so the
+      // solver's first step can say much less than what came in.
+      if (glm::dot(impact, impact) > glm::dot(p.impulse, p.impulse)) p.impulse = impact;
       emit(p, ContactPhase::Begin);
     } else {
       if (prevPairs[i].trigger != curPairs[j].trigger) {

@@ -11,7 +11,8 @@
 // Stepping: step() runs exactly one Bullet step of fixedDeltaTime(). Forces
 // added since the last step act during it. After the solver the touching
 // collider pairs are gathered, de-duplicated and compared with the previous
-// step's to give Begin/Stay/End contact and trigger events; the events stay
+// step's to give Begin/Stay/End contact and trigger events (a Begin carries the
+// impulse of the whole impact, see ContactEvent); the events stay
 // readable until the start of the next step. Destroying or disabling a collider
 // ends its pairs at once: their End events are appended to the current lists.
 //

@@ -262,6 +262,59 @@ TEST_F(World, ContactImpulseGrowsWithDropHeightAndIsReadOnBegin) {
   }
 }
 
+TEST_F(World, AJointedGroupLandsWithAllItsMomentumOnEveryFirstTouch) {
+  // Four 0.5 kg boxes joined in a loose chain, dropped from 2 m standing on end or
+  // lying flat: the first limb down takes the momentum of the whole chain however the
+  // joints then pass it on, and so does each limb that lands flat beside it.
+  struct Row {
+    const char* what;
+    vec3 link;  // from one box to the next
+  };
+  const Row rows[] = {{"standing on end", vec3(0, 0.5f, 0)}, {"lying flat", vec3(0.5f, 0, 0)}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    PhysicsWorld w;
+    ColliderDesc g;
+    g.shape = ShapeDesc::box(vec3(50, 0.5f, 50));
+    g.pose = at(vec3(0, -0.5f, 0));
+    g.user = 99;
+    w.createCollider(g);
+    std::vector<BodyId> chain;
+    for (int i = 0; i < 4; ++i) {
+      BodyDesc d;
+      d.pose = at(vec3(0, 2.2f, 0) + r.link * float(i));
+      d.mass = 0.5f;
+      chain.push_back(w.createBody(d));
+      ColliderDesc c;
+      c.shape = ShapeDesc::box(vec3(0.2f));
+      c.body = chain.back();
+      c.user = uint64_t(i + 1);
+      w.createCollider(c);
+      if (i == 0) continue;
+      rf::JointDesc j;
+      j.body = chain[size_t(i)];
+      j.connected = chain[size_t(i - 1)];
+      j.anchor = -r.link * 0.5f;
+      j.limits.linear = {rf::JointMotion::Locked, rf::JointMotion::Locked, rf::JointMotion::Locked};
+      j.limits.angular = {rf::JointMotion::Free, rf::JointMotion::Free, rf::JointMotion::Free};
+      w.createJoint(j);
+    }
+    const float expected = 2.0f * std::sqrt(2.0f * 9.81f * 2.0f);  // the chain's m * v
+    int begins = 0;
+    for (int i = 0; i < 100 && begins == 0; ++i) {
+      w.step();
+      for (uint64_t box = 1; box <= 4; ++box) {
+        Hits h = countContacts(w, box, 99);
+        if (h.begin == 0) continue;
+        begins++;
+        EXPECT_GT(h.beginImpulse.y, 0.0f) << "box " << box;
+        EXPECT_NEAR(glm::length(h.beginImpulse), expected, 0.2f * expected) << "box " << box;
+      }
+    }
+    EXPECT_GE(begins, 1);
+  }
+}
+
 TEST_F(World, ContactsBeginOnceStayAndEndWhenTheBodyLeaves) {
   ground();
   BodyId b = body(vec3(0, 1.0f, 0), ShapeDesc::sphere(0.5f), 1.0f, 1);

@@ -167,12 +167,12 @@ TEST_F(BreakTest, LandingOnTheGroundBreaksOnlyAboveTheThreshold) {
     float threshold;
     bool breaks;
   };
-  // A 25 m fall of this ~5 kg figure lands with several N*s on its first limb; a step
-  // down lands with about one.
+  // A limb's landing carries the whole ~5 kg figure's momentum, whichever limb lands
+  // first: about 50 N*s from 6 m, 25 from 1.5 m, 11 from a step down.
   const Row rows[] = {
       {"a step down with the default threshold", 0.3f, 200, false},
-      {"a long fall onto a light threshold", 25, 6, true},
-      {"a step down onto a light threshold", 0.3f, 6, false},
+      {"a fall from 6 m onto the game's threshold", 6, 36, true},
+      {"a fall from 1.5 m onto the game's threshold", 1.5f, 36, false},
   };
   float x = 0;
   for (const Row& r : rows) {

@@ -58,6 +58,12 @@ struct BodyRec {
   glm::vec3 dv{0.0f}, accel{0.0f}, dw{0.0f}, angAccel{0.0f};
   bool pending = false;
   uint64_t user = 0;
+  // Going into the current step (physics_impacts.cpp): the linear velocity, and the
+  // mass and momentum of this body with every body joined to it.
+  glm::vec3 stepVelocity{0.0f};
+  uint64_t groupStep = 0;  // the step the group values below belong to (0: none)
+  float groupMass = 0.0f;
+  glm::vec3 groupMomentum{0.0f};
 };
 
 struct ColliderRec {
@@ -97,6 +103,7 @@ struct PairRec {
   bool trigger = false;
   bool touching = false;    // a point within the contact offset (else only approaching)
   glm::vec3 impulse{0.0f};  // on a
+  glm::vec3 impact{0.0f};   // on a: the momentum the two sides brought into it (physics_impacts.cpp)
   int pointCount = 0;
   std::array<ContactPoint, 4> points{};
 };
@@ -177,6 +184,12 @@ struct PhysicsWorld::Impl {
   void endPairsOf(uint32_t colliderSlot, uint32_t otherSlot = UINT32_MAX);
   void clearManifoldsBetween(const btCollisionObject* a, const btCollisionObject* b);
   const btCollisionObject* objectOf(const physics_detail::ColliderRec& c) const;
+
+  // Impacts (physics_impacts.cpp).
+  void recordStepVelocities();
+  glm::vec3 approachImpulse(const physics_detail::PairRec& p);
+  void groupMotion(uint32_t bodySlot);
+  std::vector<uint32_t> groupStack;
 
   void preStep();
   void postStep();
