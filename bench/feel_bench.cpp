@@ -1,21 +1,27 @@
 // ragfling-bench feel [--level NAME] [--drops N] [--seed S] [--verbose]: how the drag
 // and the throw feel, in a real level as the game plays it (Gameplay boots the level,
 // forcePointZo takes the pointer from a scripted track at 60 frames a second). Every
-// finger track moves at human speed: no faster than 8 screen heights per second.
+// finger track moves at human speed, no faster than 8 screen heights per second, and
+// keeps to the play area as the player meets it: inside the side walls, under the top
+// wall (which sits below the interface bar), above the ground, read from the level's
+// walls at the figure's depth.
 //
-//   reach  a part (chest, pelvis, head, a hand, a foot) is grabbed and carried to a
-//          point in the upper play area at 1.5 screen heights/s; 0.3 s after the finger
-//          stops, the part's distance from the finger on screen, in screen heights.
+//   reach  a part (chest, pelvis, head, a hand, a foot) is grabbed and carried at 1.5
+//          screen heights/s to a point of the play area (half and three quarters up,
+//          and as high as a part's centre can go); 0.3 s after the finger stops, the
+//          part's distance from the finger on screen, in screen heights.
 //          Goal: at most 0.05 for every case.
-//   throw  the chest is carried to a start point, held, then swiped at 1, 2 and 4
-//          screen heights/s (straight up and 30 degrees either side) and let go while
-//          moving; the pelvis velocity over the next 0.06 s, on screen, against the
-//          finger's. Goal: at least 0.6 of the finger's speed, within 20 degrees of its
-//          direction, for every swipe.
-//   drop   seeded runs: a random part is carried to a random x at the top of the
-//          screen (high) or a quarter of the screen height above the ground (low),
-//          held until the hanging figure stops swinging, let go; broken within 3 s or
-//          not. Goals: high at least 95 % broken, low at most 5 %.
+//   throw  the chest is carried to a start point just above the ground, held, then
+//          swiped at 1, 2 and 4 screen heights/s (straight up and 30 degrees either
+//          side) and let go while moving; the swipe ends low enough that the figure,
+//          flying on at 0.7 of the finger's speed, stays clear of the walls over the
+//          0.06 s in which the pelvis velocity is measured, on screen, against the
+//          finger's. Goal: at least 0.6 of the finger's speed, within 20 degrees of
+//          its direction, for every swipe. A throw that hits a wall says so.
+//   drop   seeded runs: a random part is carried to a random x at the top of the play
+//          area (high) or a quarter of the screen height above the ground (low), held
+//          until the hanging figure stops swinging, let go; broken within 3 s or not.
+//          Goals: high at least 95 % broken, low at most 5 %.
 //
 // Prints the cases with --verbose (for each drop, every limb's largest ground contact
 // impulse, its speed just before and when after the release), then last one line of
@@ -71,8 +77,8 @@ constexpr float kStill = 0.2f;        // units/s: a held figure's limbs have sto
 
 constexpr float kReachGoal = 0.05f;
 constexpr float kThrowWindow = 0.06f;  // s: the pelvis speed is measured over this after the release
-constexpr float kThrowRoom = 1.0f;     // the flight the swipe leaves room for, at this share of the finger speed
-constexpr float kThrowLow = 0.12f;     // screen heights from the ground to the chest where a swipe starts
+constexpr float kThrowRoom = 0.7f;     // room left after the swipe for the flight, as a share of the finger speed
+constexpr float kThrowLow = 0.05f;     // screen heights from the ground to the chest where a swipe starts
 constexpr float kThrowGoal = 0.6f, kThrowAngleGoal = 20;
 constexpr float kHighGoal = 0.95f, kLowGoal = 0.05f;
 
