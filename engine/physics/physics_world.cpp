@@ -374,6 +374,7 @@ PhysicsWorld::Impl::Impl(const Config& c) : config(c) {
   prevApproach.reserve(16);
   curApproach.reserve(16);
   contactEvents.reserve(64);
+  groupStack.reserve(32);
   triggerEvents.reserve(32);
 }
 
