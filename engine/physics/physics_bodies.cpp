@@ -32,16 +32,10 @@ void PhysicsWorld::Impl::setDampingField(BodyId id, float BodyRec::*field, float
 }
 
 void PhysicsWorld::Impl::applyCcd(BodyRec& b) {
-  // Compound bodies are swept per child (CcdWorld); the threshold only marks them.
-  const btCollisionShape* s = b.rb->getCollisionShape();
-  if (!b.continuous || b.kinematic || !(s->isConvex() || s->isCompound()) || b.solids.empty()) {
-    b.rb->setCcdMotionThreshold(0.0f);
-    b.rb->setCcdSweptSphereRadius(0.0f);
-    return;
-  }
-  float r = smallestHalfSize(s);
-  b.rb->setCcdSweptSphereRadius(0.6f * r);
-  b.rb->setCcdMotionThreshold(0.5f * r);
+  // Continuous bodies are swept by CcdWorld (BodyRec::continuous); Bullet's own sweep
+  // stays off.
+  b.rb->setCcdMotionThreshold(0.0f);
+  b.rb->setCcdSweptSphereRadius(0.0f);
 }
 
 void PhysicsWorld::Impl::applyMassProps(BodyRec& b) {

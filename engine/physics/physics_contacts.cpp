@@ -52,8 +52,33 @@ void PhysicsWorld::Impl::clearManifoldsBetween(const btCollisionObject* a, const
   }
 }
 
-void PhysicsWorld::Impl::gatherPairs() {
-  curPairs.clear();
+int PhysicsWorld::Impl::pairSlot(uint64_t key) {
+  // Open addressing over curPairs; the table is cleared with curPairs each step and
+  // grows (rarely) past half full.
+  if (pairIndex.size() < 2 * (curPairs.size() + 1)) {
+    size_t size = 64;  // a power of two: the probe wraps with a mask
+    while (size < 4 * (curPairs.size() + 1)) size *= 2;
+    pairIndex.assign(size, -1);
+    const size_t mask = pairIndex.size() - 1;
+    for (size_t i = 0; i < curPairs.size(); ++i) {
+      size_t h = size_t(curPairs[i].key * 0x9E3779B97F4A7C15ull) & mask;
+      while (pairIndex[h] >= 0) h = (h + 1) & mask;
+      pairIndex[h] = int(i);
+    }
+  }
+  const size_t mask = pairIndex.size() - 1;
+  size_t h = size_t(key * 0x9E3779B97F4A7C15ull) & mask;
+  while (pairIndex[h] >= 0) {
+    if (curPairs[size_t(pairIndex[h])].key == key) return pairIndex[h];
+    h = (h + 1) & mask;
+  }
+  pairIndex[h] = int(curPairs.size());
+  curPairs.emplace_back();
+  curPairs.back().key = key;
+  return int(curPairs.size()) - 1;
+}
+
+void PhysicsWorld::Impl::collectPairs(int substep) {
   const float offset = config.contactOffset;
   const int n = dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
@@ -73,16 +98,16 @@ void PhysicsWorld::Impl::gatherPairs() {
       uint32_t c0 = colliderOf(o0, pt.m_index0), c1 = colliderOf(o1, pt.m_index1);
       if (c0 == kNone || c1 == kNone || c0 == c1) continue;
       bool swapped = c0 > c1;
-      uint64_t key = pairKey(c0, c1);
-      if (curPairs.empty() || curPairs.back().key != key) {
-        PairRec p;
-        p.key = key;
-        p.a = swapped ? c1 : c0;
-        p.b = swapped ? c0 : c1;
-        p.trigger = trigger;
-        curPairs.push_back(p);
+      PairRec& p = curPairs[size_t(pairSlot(pairKey(c0, c1)))];
+      if (p.substep != substep) {  // new this substep: its points replace older ones
+        if (p.pointCount == 0 && p.impulse == glm::vec3(0.0f) && !p.touching) {
+          p.a = swapped ? c1 : c0;
+          p.b = swapped ? c0 : c1;
+        }
+        p.substep = substep;
+        p.pointCount = 0;
       }
-      PairRec& p = curPairs.back();
+      p.trigger = p.trigger || trigger;
       p.touching = p.touching || touching;
       glm::vec3 normal = toGlm(pt.m_normalWorldOnB);  // points from o1 towards o0
       if (swapped) normal = -normal;
@@ -95,25 +120,14 @@ void PhysicsWorld::Impl::gatherPairs() {
       }
     }
   }
-  if (curPairs.size() > 1) {
-    std::sort(curPairs.begin(), curPairs.end(),
-              [](const PairRec& x, const PairRec& y) { return x.key < y.key; });
-    size_t w = 0;
-    for (size_t r = 1; r < curPairs.size(); ++r) {
-      PairRec& dst = curPairs[w];
-      PairRec& src = curPairs[r];
-      if (src.key == dst.key) {
-        dst.impulse += src.impulse;
-        dst.trigger = dst.trigger || src.trigger;
-        dst.touching = dst.touching || src.touching;
-        for (int k = 0; k < src.pointCount && dst.pointCount < 4; ++k)
-          dst.points[dst.pointCount++] = src.points[k];
-      } else {
-        curPairs[++w] = src;
-      }
-    }
-    curPairs.resize(w + 1);
-  }
+}
+
+void PhysicsWorld::Impl::mergePairs() {
+  // One record per pair already (pairSlot): impulses added up over the substeps (the
+  // step's total), the points the last substep's. Events want them in key order.
+  std::sort(curPairs.begin(), curPairs.end(),
+            [](const PairRec& x, const PairRec& y) { return x.key < y.key; });
+  std::fill(pairIndex.begin(), pairIndex.end(), -1);
   // Speculative-only pairs are not touching yet; keep their impulse aside.
   curApproach.clear();
   size_t w = 0;
@@ -184,6 +198,24 @@ void PhysicsWorld::Impl::emitEvents() {
   }
   std::swap(prevPairs, curPairs);
   std::swap(prevApproach, curApproach);
+}
+
+float PhysicsWorld::staticPenetration(BodyId id) const {
+  const Impl& w = *impl_;
+  const BodyRec* b = w.body(id);
+  if (!b || !b->rb) return 0.0f;
+  float deepest = 0.0f;
+  const int n = w.dispatcher->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = w.dispatcher->getManifoldByIndexInternal(i);
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
+    const btCollisionObject* other = o0 == b->rb ? o1 : (o1 == b->rb ? o0 : nullptr);
+    if (!other || !other->isStaticObject() || !other->hasContactResponse()) continue;
+    for (int k = 0; k < m->getNumContacts(); ++k)
+      deepest = std::max(deepest, float(-m->getContactPoint(k).getDistance()));
+  }
+  return deepest;
 }
 
 }  // namespace rf

@@ -194,6 +194,16 @@ BodyId PhysicsWorld::jointBody(JointId id) const {
   JointRec* j = const_cast<Impl&>(*impl_).joint(id);
   return j ? impl_->bodyHandle(j->body) : BodyId{};
 }
+std::pair<glm::vec3, glm::vec3> PhysicsWorld::jointPivots(JointId id) const {
+  const Impl& w = *impl_;
+  JointRec* j = const_cast<Impl&>(w).joint(id);
+  if (!j) return {};
+  const glm::vec3 a = toGlm(w.bodyPivot(w.bodies[j->body]) * j->frameA.getOrigin());
+  const glm::vec3 b = j->connected != kNone
+                          ? toGlm(w.bodyPivot(w.bodies[j->connected]) * j->frameB.getOrigin())
+                          : toGlm(j->frameB.getOrigin());
+  return {a, b};
+}
 BodyId PhysicsWorld::jointConnectedBody(JointId id) const {
   JointRec* j = const_cast<Impl&>(*impl_).joint(id);
   return j ? impl_->bodyHandle(j->connected) : BodyId{};

@@ -19,10 +19,13 @@ using namespace physics_detail;
 
 namespace physics_detail {
 
-// Bullet sweeps only bodies with one convex shape. A body made of several
-// colliders (a foot with its toe part) gets the same predictive contacts here,
-// one sweep per fast-moving child, so its parts do not pass through thin walls
-// either. Rotation during the step is ignored, as in Bullet's own sweep.
+// Continuous collision of our own: each substep, a body flagged continuous that
+// would move more than half its smallest half size sweeps its real shape (each part
+// of a compound body alone) from where it is to where it is heading, and a hit
+// becomes a predictive contact at the struck point with the remaining gap, so the
+// solver stops the body on the surface. Bullet's own sweep moves a sphere inside the
+// body and clamps it where the sphere touches, which leaves a long limb striking
+// end-first deep in the wall. Rotation during the step is ignored, as in Bullet.
 template <class Base>
 class CcdWorld : public Base {
  public:
@@ -35,10 +38,10 @@ class CcdWorld : public Base {
     if (!this->getDispatchInfo().m_useContinuous) return;
     for (int i = 0; i < this->m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* body = this->m_nonStaticRigidBodies[i];
-      if (!body->isActive() || body->isStaticOrKinematicObject() ||
-          !body->getCollisionShape()->isCompound() || body->getCcdSquareMotionThreshold() == 0)
+      if (!body->isActive() || body->isStaticOrKinematicObject() || body->getUserIndex2() != kBodyObject)
         continue;
-      sweepChildren(body, dt);
+      const BodyRec& rec = w_->bodies[size_t(body->getUserIndex())];
+      if (rec.continuous && !rec.kinematic && !rec.solids.empty()) sweepParts(body, dt);
     }
   }
 
@@ -69,40 +72,45 @@ class CcdWorld : public Base {
     uint32_t child_;
   };
 
-  void sweepChildren(btRigidBody* body, btScalar dt) {
-    const auto* compound = static_cast<const btCompoundShape*>(body->getCollisionShape());
-    const BodyRec& rec = w_->bodies[body->getUserIndex()];
+  void sweepParts(btRigidBody* body, btScalar dt) {
+    const BodyRec& rec = w_->bodies[size_t(body->getUserIndex())];
+    const btCollisionShape* whole = body->getCollisionShape();
+    const bool compound = whole->isCompound();
+    const auto* parts = compound ? static_cast<const btCompoundShape*>(whole) : nullptr;
+    const int n = compound ? std::min(parts->getNumChildShapes(), int(rec.solids.size())) : 1;
     btTransform predicted;
     body->predictIntegratedTransform(dt, predicted);
-    for (int c = 0; c < compound->getNumChildShapes() && c < int(rec.solids.size()); ++c) {
-      const btCollisionShape* shape = compound->getChildShape(c);
+    for (int c = 0; c < n; ++c) {
+      const btCollisionShape* shape = compound ? parts->getChildShape(c) : whole;
       if (!shape->isConvex()) continue;
-      const btTransform& local = compound->getChildTransform(c);
-      btTransform from = body->getWorldTransform() * local;
-      btTransform to = predicted * local;
-      float r = smallestHalfSize(shape);
-      btVector3 motion = to.getOrigin() - from.getOrigin();
+      const btTransform local = compound ? parts->getChildTransform(c) : btTransform::getIdentity();
+      const btTransform from = body->getWorldTransform() * local;
+      const btVector3 motion = (predicted * local).getOrigin() - from.getOrigin();
+      const float r = smallestHalfSize(shape);
       if (motion.length2() <= 0.25f * r * r) continue;  // moves less than half its size
-      btSphereShape sphere(0.6f * r);
-      Sweep sweep(from.getOrigin(), to.getOrigin(), body, this->getDispatcher(), w_, rec.solids[size_t(c)]);
+      Sweep sweep(from.getOrigin(), from.getOrigin() + motion, body, this->getDispatcher(), w_,
+                  rec.solids[size_t(c)]);
       sweep.m_collisionFilterGroup = body->getBroadphaseHandle()->m_collisionFilterGroup;
       sweep.m_collisionFilterMask = body->getBroadphaseHandle()->m_collisionFilterMask;
-      btTransform a(btQuaternion::getIdentity(), from.getOrigin()),
-          b(btQuaternion::getIdentity(), to.getOrigin());
-      this->convexSweepTest(&sphere, a, b, sweep);
+      btTransform to = from;
+      to.setOrigin(from.getOrigin() + motion);
+      this->convexSweepTest(static_cast<const btConvexShape*>(shape), from, to, sweep);
       if (!sweep.hasHit() || sweep.m_closestHitFraction >= 1.0f) continue;
-      btVector3 travel = motion * sweep.m_closestHitFraction;
-      btScalar gap = travel.dot(-sweep.m_hitNormalWorld);
+      const btVector3 travel = motion * sweep.m_closestHitFraction;
+      const btScalar gap = travel.dot(-sweep.m_hitNormalWorld);
       btPersistentManifold* m = this->getDispatcher()->getNewManifold(body, sweep.m_hitCollisionObject);
       this->m_predictiveManifolds.push_back(m);
-      btVector3 pointB = from.getOrigin() + travel;
-      btVector3 localB = sweep.m_hitCollisionObject->getWorldTransform().inverse() * pointB;
-      btManifoldPoint pt(local.getOrigin(), localB, sweep.m_hitNormalWorld, gap);
+      // The struck point on the surface, and where that point of the body is now.
+      const btVector3 pointB = sweep.m_hitPointWorld;
+      const btVector3 pointA = pointB - travel;
+      const btVector3 localA = body->getWorldTransform().inverse() * pointA;
+      const btVector3 localB = sweep.m_hitCollisionObject->getWorldTransform().inverse() * pointB;
+      btManifoldPoint pt(localA, localB, sweep.m_hitNormalWorld, gap);
       int index = m->addManifoldPoint(pt, true);
       btManifoldPoint& p = m->getContactPoint(index);
       p.m_combinedRestitution = 0;
       p.m_combinedFriction = gCalculateCombinedFrictionCallback(body, sweep.m_hitCollisionObject);
-      p.m_positionWorldOnA = from.getOrigin();
+      p.m_positionWorldOnA = pointA;
       p.m_positionWorldOnB = pointB;
       p.m_index0 = c;  // which part struck
     }
@@ -140,6 +148,13 @@ PhysicsWorld::Impl::Impl(const Config& c) : config(c) {
                                                                 solver.get(), collisionConfig.get());
   }
   world->setGravity(toBt(config.gravity));
+  world->setInternalTickCallback(&Impl::afterSubstep, this);
+  btContactSolverInfo& solverInfo = world->getSolverInfo();
+  solverInfo.m_numIterations = config.solverIterations;
+  // Every overlap is pushed out by the split impulse, never by a velocity bias: with
+  // substeps a bias of depth / substep would pop landing limbs back up.
+  solverInfo.m_splitImpulse = true;
+  solverInfo.m_splitImpulsePenetrationThreshold = 0;
   gCalculateCombinedFrictionCallback = averageFriction;
   gCalculateCombinedRestitutionCallback = averageRestitution;
   gCompoundChildShapePairCallback = childShapePairFilter;
@@ -221,7 +236,21 @@ const btCollisionObject* PhysicsWorld::Impl::objectOf(const ColliderRec& c) cons
 
 // ---- per step
 
+void PhysicsWorld::Impl::afterSubstep(btDynamicsWorld* world, btScalar) {
+  Impl& w = *static_cast<Impl*>(world->getWorldUserInfo());
+  {
+    PROFILE_SCOPE("physics pairs");
+    w.collectPairs(w.substep++);
+  }
+  // Once per step, after its last substep: the substeps keep what is left small.
+  if (w.substep < w.config.substeps || w.config.projectionIterations <= 0) return;
+  PROFILE_SCOPE("physics projection");
+  w.projectPositions();
+}
+
 void PhysicsWorld::Impl::preStep() {
+  curPairs.clear();
+  substep = 0;
   flushDirtyBodies();
   const float dt = config.fixedDeltaTime;
   const float maxSpeed2 = config.maxSpeed * config.maxSpeed;
@@ -262,7 +291,7 @@ void PhysicsWorld::Impl::postStep() {
     float mw = b.maxAngularVelocity;
     if (w.length2() > mw * mw) rb->setAngularVelocity(w * (mw / w.length()));
   }
-  gatherPairs();
+  mergePairs();
   emitEvents();
   posesDirty = true;
   steps++;
@@ -281,6 +310,9 @@ PhysicsWorld::PhysicsWorld(const Config& config) {
   }
   if (!finite(c.gravity)) c.gravity = glm::vec3(0.0f, -9.81f, 0.0f);
   if (!(c.maxSpeed > 0.0f)) c.maxSpeed = 250.0f;
+  c.substeps = std::clamp(c.substeps, 1, 64);
+  c.solverIterations = std::clamp(c.solverIterations, 1, 1000);
+  c.projectionIterations = std::clamp(c.projectionIterations, 0, 64);
   impl_ = std::make_unique<Impl>(c);
 }
 
@@ -339,7 +371,14 @@ void PhysicsWorld::step() {
   w.stepping = true;
   {
     PROFILE_SCOPE("physics bullet");
-    w.world->stepSimulation(w.config.fixedDeltaTime, 0, w.config.fixedDeltaTime);
+    // Substeps a hair shorter than dt / n, so rounding never leaves one out; Bullet
+    // drops the remainder past n.
+    const int n = std::max(1, w.config.substeps);
+    const btScalar dt = w.config.fixedDeltaTime;
+    if (n == 1)
+      w.world->stepSimulation(dt, 0, dt);
+    else
+      w.world->stepSimulation(dt, n, dt / btScalar(n) * btScalar(1 - 1e-5));
   }
   w.stepping = false;
   {
