@@ -4,3 +4,4 @@
 int runPhysicsBench(int argc, char** argv);  // "physics"
 int runFlingBench(int argc, char** argv);    // "fling"
 int runFrameBench(int argc, char** argv);    // "frame"
+int runTracksBench(int argc, char** argv);   // "tracks"

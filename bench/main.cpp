@@ -15,6 +15,7 @@ const Bench kBenches[] = {
     {"physics", runPhysicsBench},
     {"fling", runFlingBench},
     {"frame", runFrameBench},
+    {"tracks", runTracksBench},
 };
 
 void usage() {
