@@ -55,65 +55,78 @@ bool locked(const JointRec& j) {
 
 }  // namespace
 
-void PhysicsWorld::Impl::projectPositions() {
-  for (int pass = 0; pass < config.projectionIterations; ++pass) {
-    bool moved = false;
-    for (JointRec& j : joints) {
-      if (!j.alive || !j.c || !j.c->isEnabled() || !locked(j)) continue;
-      btRigidBody* a = bodies[j.body].rb;
-      btRigidBody* b = j.connected != kNone ? bodies[j.connected].rb : nullptr;
-      const bool ma = movable(a), mb = movable(b);
-      if ((!ma && !mb) || (!a->isActive() && !(b && b->isActive()))) continue;
-      const btVector3 pa = bodyPivot(bodies[j.body]) * j.frameA.getOrigin();
-      const btVector3 pb = b ? bodyPivot(bodies[j.connected]) * j.frameB.getOrigin() : j.frameB.getOrigin();
-      const btVector3 e = pb - pa;
-      const btScalar len = e.length();
-      if (len <= kJointSlop) continue;
-      const btVector3 n = e / len;
-      const btVector3 ra = pa - a->getCenterOfMassPosition();
-      const btVector3 rb = b ? pb - b->getCenterOfMassPosition() : btVector3(0, 0, 0);
-      const btScalar w = (ma ? inverseMassAlong(*a, ra, n) : 0) + (mb ? inverseMassAlong(*b, rb, n) : 0);
+// One pass over the locked joints; true when some joint was moved.
+bool PhysicsWorld::Impl::projectJoints() {
+  bool moved = false;
+  for (JointRec& j : joints) {
+    if (!j.alive || !j.c || !j.c->isEnabled() || !locked(j)) continue;
+    btRigidBody* a = bodies[j.body].rb;
+    btRigidBody* b = j.connected != kNone ? bodies[j.connected].rb : nullptr;
+    const bool ma = movable(a), mb = movable(b);
+    if ((!ma && !mb) || (!a->isActive() && !(b && b->isActive()))) continue;
+    const btVector3 pa = bodyPivot(bodies[j.body]) * j.frameA.getOrigin();
+    const btVector3 pb = b ? bodyPivot(bodies[j.connected]) * j.frameB.getOrigin() : j.frameB.getOrigin();
+    const btVector3 e = pb - pa;
+    const btScalar len = e.length();
+    if (len <= kJointSlop) continue;
+    const btVector3 n = e / len;
+    const btVector3 ra = pa - a->getCenterOfMassPosition();
+    const btVector3 rb = b ? pb - b->getCenterOfMassPosition() : btVector3(0, 0, 0);
+    const btScalar w = (ma ? inverseMassAlong(*a, ra, n) : 0) + (mb ? inverseMassAlong(*b, rb, n) : 0);
+    if (w <= 0) continue;
+    const btVector3 p = n * ((len - kJointSlop) / w);
+    if (ma) shift(*a, ra, p);
+    if (mb) shift(*b, rb, -p);
+    moved = true;
+  }
+  return moved;
+}
+
+// One pass over the overlaps with static colliders; true when some body was moved.
+bool PhysicsWorld::Impl::projectContacts() {
+  bool moved = false;
+  const int nm = dispatcher->getNumManifolds();
+  for (int i = 0; i < nm; ++i) {
+    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
+    if (!o0->hasContactResponse() || !o1->hasContactResponse()) continue;
+    // A body against a static collider only: bodies among themselves are the solver's.
+    btRigidBody* body;
+    btScalar sign;
+    if (o1->isStaticObject() && movable(btRigidBody::upcast(const_cast<btCollisionObject*>(o0)))) {
+      body = btRigidBody::upcast(const_cast<btCollisionObject*>(o0)), sign = 1;
+    } else if (o0->isStaticObject() && movable(btRigidBody::upcast(const_cast<btCollisionObject*>(o1)))) {
+      body = btRigidBody::upcast(const_cast<btCollisionObject*>(o1)), sign = -1;
+    } else {
+      continue;
+    }
+    if (!body->isActive()) continue;
+    for (int k = 0; k < m->getNumContacts(); ++k) {
+      const btManifoldPoint& pt = m->getContactPoint(k);
+      // The separation now, from the points' places on the two objects.
+      const btVector3 wa = o0->getWorldTransform() * pt.m_localPointA;
+      const btVector3 wb = o1->getWorldTransform() * pt.m_localPointB;
+      const btScalar d = (wa - wb).dot(pt.m_normalWorldOnB);
+      if (d >= -kContactSlop) continue;
+      const btVector3 n = pt.m_normalWorldOnB * sign;  // out of the static collider
+      const btVector3 r = (sign > 0 ? wa : wb) - body->getCenterOfMassPosition();
+      const btScalar w = inverseMassAlong(*body, r, n);
       if (w <= 0) continue;
-      const btVector3 p = n * ((len - kJointSlop) / w);
-      if (ma) shift(*a, ra, p);
-      if (mb) shift(*b, rb, -p);
+      shift(*body, r, n * ((-d - kContactSlop) / w));
       moved = true;
     }
-    if (!moved) break;  // every joint within the slop: the rest of the passes would find nothing
   }
-  // One pass over the overlaps, after the joints have settled.
-  {
-    const int nm = dispatcher->getNumManifolds();
-    for (int i = 0; i < nm; ++i) {
-      btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-      const btCollisionObject* o0 = m->getBody0();
-      const btCollisionObject* o1 = m->getBody1();
-      if (!o0->hasContactResponse() || !o1->hasContactResponse()) continue;
-      // A body against a static collider only: bodies among themselves are the solver's.
-      btRigidBody* body;
-      btScalar sign;
-      if (o1->isStaticObject() && movable(btRigidBody::upcast(const_cast<btCollisionObject*>(o0)))) {
-        body = btRigidBody::upcast(const_cast<btCollisionObject*>(o0)), sign = 1;
-      } else if (o0->isStaticObject() && movable(btRigidBody::upcast(const_cast<btCollisionObject*>(o1)))) {
-        body = btRigidBody::upcast(const_cast<btCollisionObject*>(o1)), sign = -1;
-      } else {
-        continue;
-      }
-      if (!body->isActive()) continue;
-      for (int k = 0; k < m->getNumContacts(); ++k) {
-        const btManifoldPoint& pt = m->getContactPoint(k);
-        // The separation now, from the points' places on the two objects.
-        const btVector3 wa = o0->getWorldTransform() * pt.m_localPointA;
-        const btVector3 wb = o1->getWorldTransform() * pt.m_localPointB;
-        const btScalar d = (wa - wb).dot(pt.m_normalWorldOnB);
-        if (d >= -kContactSlop) continue;
-        const btVector3 n = pt.m_normalWorldOnB * sign;  // out of the static collider
-        const btVector3 r = (sign > 0 ? wa : wb) - body->getCenterOfMassPosition();
-        const btScalar w = inverseMassAlong(*body, r, n);
-        if (w <= 0) continue;
-        shift(*body, r, n * ((-d - kContactSlop) / w));
-      }
-    }
+  return moved;
+}
+
+// Joints and overlaps in turn, so a limb pushed out of the floor takes its neighbours
+// along; stops early once a pass finds nothing to move.
+void PhysicsWorld::Impl::projectPositions() {
+  for (int pass = 0; pass < config.projectionIterations; ++pass) {
+    const bool joints = projectJoints();
+    const bool contacts = projectContacts();
+    if (!joints && !contacts) break;
   }
 }
 

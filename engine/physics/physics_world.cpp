@@ -242,8 +242,7 @@ void PhysicsWorld::Impl::afterSubstep(btDynamicsWorld* world, btScalar) {
     PROFILE_SCOPE("physics pairs");
     w.collectPairs(w.substep++);
   }
-  // Once per step, after its last substep: the substeps keep what is left small.
-  if (w.substep < w.config.substeps || w.config.projectionIterations <= 0) return;
+  if (w.config.projectionIterations <= 0) return;
   PROFILE_SCOPE("physics projection");
   w.projectPositions();
 }

@@ -191,6 +191,8 @@ struct PhysicsWorld::Impl {
   // After each substep: closes what the solver left of locked joint gaps and of
   // overlaps with static colliders by moving the bodies (physics_projection.cpp).
   void projectPositions();
+  bool projectJoints();
+  bool projectContacts();
   static void afterSubstep(btDynamicsWorld* world, btScalar dt);
   int substep = 0;
 };
