@@ -16,6 +16,7 @@ const Bench kBenches[] = {
     {"fling", runFlingBench},
     {"frame", runFrameBench},
     {"feel", runFeelBench},
+    {"tracks", runTracksBench},
 };
 
 void usage() {

@@ -1,7 +1,8 @@
 // ragfling-bench physics: the cost of one fixed step of a ragdoll-sized scene
 // (16 bodies, 15 joints, a ground) through the engine (components, transform
 // sync, events) and, in the same run, the same bodies stepped through raw
-// Bullet. Prints both costs at 1 and 8 figures, and last the ratio.
+// Bullet with the engine's substeps and solver iterations. Prints both costs at 1
+// and 8 figures, and last the ratio; exits 1 when the engine costs more than 1.10x.
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -61,6 +62,9 @@ const float kLowX = -30, kHighX = 60, kLimitY = 30, kLimitZ = 20;
 const float kDrop = 0.6f;     // figures start this high above their standing pose
 const float kSpacing = 3.0f;  // between figures along z
 const int kStepsPerRound = 150;
+// The engine's own substeps and solver iterations, given to raw Bullet too.
+const rf::PhysicsWorld::Config kSettings{};
+constexpr double kGoal = 1.10;  // engine cost over raw Bullet
 
 vec3 figureOffset(int f) { return vec3(0, kDrop, kSpacing * float(f)); }
 
@@ -139,6 +143,7 @@ struct RawScene {
 
   explicit RawScene(int figures) {
     world.setGravity(btVector3(0, -9.81f, 0));
+    world.getSolverInfo().m_numIterations = kSettings.solverIterations;
     auto ground = std::make_unique<btBoxShape>(btVector3(25, 0.5f, 25 + 0.5f * kSpacing * float(figures)));
     ground->setMargin(0.04f);
     btRigidBody::btRigidBodyConstructionInfo gi(0, nullptr, ground.get());
@@ -210,7 +215,13 @@ struct RawScene {
     for (auto& j : joints) world.removeConstraint(j.get());
     for (auto& b : bodies) world.removeRigidBody(b.get());
   }
-  void step() { world.stepSimulation(0.02f, 0, 0.02f); }
+  void step() {
+    const int n = std::max(1, kSettings.substeps);
+    if (n == 1)
+      world.stepSimulation(0.02f, 0, 0.02f);
+    else
+      world.stepSimulation(0.02f, n, 0.02f / float(n) * (1 - 1e-5f));
+  }
   vec3 probe() {
     btVector3 p = bodies.back()->getWorldTransform().getOrigin();
     return vec3(p.x(), p.y(), p.z());
@@ -272,5 +283,5 @@ int runPhysicsBench(int argc, char** argv) {
         nullptr);
   }
   std::printf("ratio=%.3f\n", worst);
-  return 0;
+  return worst <= kGoal ? 0 : 1;
 }

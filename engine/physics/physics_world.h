@@ -8,8 +8,8 @@
 // body has a pose local to that pivot; a static collider (no body) has a world
 // pose. Shapes come in their final, already scaled size.
 //
-// Stepping: step() runs exactly one Bullet step of fixedDeltaTime(). Forces
-// added since the last step act during it. After the solver the touching
+// Stepping: step() runs one fixed step of fixedDeltaTime(), as Config::substeps
+// Bullet substeps. Forces added since the last step act during it. After the solver the touching
 // collider pairs are gathered, de-duplicated and compared with the previous
 // step's to give Begin/Stay/End contact and trigger events (a Begin carries the
 // impulse of the whole impact, see ContactEvent); the events stay
@@ -53,6 +53,16 @@ class PhysicsWorld {
     float maxSpeed = 250.0f;
     // Two solid colliders count as touching below this separation.
     float contactOffset = 0.01f;
+    // Bullet steps per fixed step (each dt / substeps), and solver iterations per
+    // substep. Game code still sees one step of fixedDeltaTime: forces added before
+    // it act over all its substeps, and contact impulses and touching pairs add up
+    // over them. Chosen with ragfling-bench fling/tracks (docs/physics.md).
+    int substeps = 8;
+    int solverIterations = 10;
+    // Passes of the position projection after each substep (0: off): locked joints
+    // and overlaps with static colliders left by the solver are closed by moving the
+    // bodies, leaving velocities alone (physics_projection.cpp).
+    int projectionIterations = 4;
     // Use a soft-rigid Bullet world so soft bodies can share it.
     bool softBodies = false;
   };
@@ -187,6 +197,10 @@ class PhysicsWorld {
   JointLimits jointLimits(JointId id) const;
   BodyId jointBody(JointId id) const;
   BodyId jointConnectedBody(JointId id) const;
+  // World positions of the joint's pivot on its body and on the connected body (the
+  // world anchor when there is none). A locked joint holds them together; how far
+  // apart they are is how far the solver let it open.
+  std::pair<glm::vec3, glm::vec3> jointPivots(JointId id) const;
 
   // ---- queries (see the layer constants in physics_types.h)
   // Every collider whose volume overlaps the sphere, in creation order.
@@ -204,6 +218,10 @@ class PhysicsWorld {
   std::span<const TriggerEvent> triggerEvents() const;
   void clearEvents();
   uint64_t stepCount() const;
+  // Deepest overlap (units, >= 0) of the body's solid colliders with static colliders
+  // in the contact manifolds of the last step (the distances Bullet's narrow phase
+  // found before that step's solve); 0 when it touches none.
+  float staticPenetration(BodyId id) const;
 
   struct Stats {
     int bodies = 0;

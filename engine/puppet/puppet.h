@@ -40,7 +40,9 @@
 // tear a locked joint apart faster than 4 units/s first gets the impulses of all the
 // figure's locked joints and resting contacts solved exactly at once, aiming to close
 // jointErrorReduction of any joint gap per step (puppet_presolve.cpp says why).
-// Off when jointErrorReduction < 0.
+// Off when jointErrorReduction < 0, the default: since the physics world substeps
+// and projects joint gaps closed, the pre-solve only pushed limbs into the floor
+// (its raised inertias share an impact out as sliding; docs/physics.md).
 //
 // Scene fields: bodies and targets (lists in muscle order, equal length), the weights,
 // internalCollisions (false: the figure's own colliders ignore each other),
@@ -88,7 +90,7 @@ class Puppet : public Behaviour {
   float pinDistanceFalloff = 5;
   bool fixTargetTransforms = true;
   bool internalCollisions = false;
-  float jointErrorReduction = 0.5f;
+  float jointErrorReduction = -1;  // pre-solve off: substeps and projection hold the joints
   bool followBody = true;
   float getUpTime = 0.8f;  // seconds
   std::vector<Ref<Rigidbody>> bodies;

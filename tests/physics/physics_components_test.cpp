@@ -303,7 +303,7 @@ TEST_F(Components, ConstantForceActsEveryStep) {
 TEST_F(Components, QueriesReturnComponents) {
   GameObject* g = ground();
   GameObject* a = ball("a", vec3(0, 3, 0));
-  GameObject* b = ball("b", vec3(0.3f, 3, 0));
+  GameObject* b = ball("b", vec3(0.15f, 3.5f, 0));  // above a, not overlapping it
   b->setLayer(rf::Physics::ignoreRaycastLayer);
   GameObject* t = object("t", vec3(0, 4, 0));
   t->addComponent<rf::SphereCollider>()->setIsTrigger(true);
@@ -316,9 +316,9 @@ TEST_F(Components, QueriesReturnComponents) {
 
   rf::Physics::setQueriesHitTriggers(false);
   rf::RaycastHit hit;
-  ASSERT_TRUE(rf::Physics::raycast(vec3(0.2f, 10, 0), vec3(0, -1, 0), hit, 100.0f, rf::Physics::allLayers));
+  ASSERT_TRUE(rf::Physics::raycast(vec3(0.1f, 10, 0), vec3(0, -1, 0), hit, 100.0f, rf::Physics::allLayers));
   EXPECT_EQ(hit.collider->gameObject(), b) << "b's top is higher here";
-  ASSERT_TRUE(rf::Physics::raycast(vec3(0.2f, 10, 0), vec3(0, -1, 0), hit));
+  ASSERT_TRUE(rf::Physics::raycast(vec3(0.1f, 10, 0), vec3(0, -1, 0), hit));
   EXPECT_EQ(hit.collider->gameObject(), a) << "b is on the Ignore Raycast layer";
   EXPECT_EQ(hit.rigidbody, a->getComponent<rf::Rigidbody>());
   EXPECT_EQ(hit.transform(), &a->transform());

@@ -2,6 +2,7 @@
 // queries. Scenes are built in code, a few bodies each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -168,7 +169,7 @@ TEST_F(World, StaleHandlesAreInert) {
   BodyId b = body(vec3(0), ShapeDesc::sphere(0.5f));
   world.destroyBody(b);
   EXPECT_FALSE(world.valid(b));
-  BodyId again = body(vec3(0), ShapeDesc::sphere(0.5f));
+  BodyId again = body(vec3(3, 0, 0), ShapeDesc::sphere(0.5f));  // clear of the old, now static, collider
   EXPECT_EQ(again.index, b.index) << "the slot is reused";
   world.addForce(b, vec3(100, 0, 0), ForceMode::VelocityChange);
   world.step();
@@ -426,7 +427,7 @@ TEST_F(World, KinematicBodiesPushDynamicOnesAndSwitchingBackKeepsContact) {
 
   // Making the pusher dynamic keeps its pose and does not restart its contact.
   world.setVelocity(ball, vec3(0));
-  world.teleportBody(ball, at(vec3(world.bodyPose(pusher).position.x + 0.74f, 0, 0)));
+  world.teleportBody(ball, at(vec3(world.bodyPose(pusher).position.x + 0.75f, 0, 0)));
   steps(2);
   Pose before = world.bodyPose(pusher);
   world.clearEvents();
@@ -778,6 +779,46 @@ TEST_F(World, FastSmallBodiesDoNotTunnelThroughAThinWall) {
     }
     EXPECT_LT(w.bodyPose(b).position.x, 5.0f) << c.what;
     EXPECT_EQ(h.begin, c.withPart ? 2 : 1) << c.what << ": each part that strikes begins its own contact";
+  }
+}
+
+// A limb flung at a wall stops on its face: end-first, side-on and tumbling, at the
+// speed of a hazard push, against a wall as thick as the level walls.
+TEST_F(World, FastLimbsStopOnTheWallFaceInsteadOfSinkingIn) {
+  struct Case {
+    const char* what;
+    int axis;     // capsule direction
+    float speed;  // toward the wall, units/s
+    vec3 spin;
+  } cases[] = {
+      {"end-first", 0, 100, vec3(0)},
+      {"side-on", 1, 100, vec3(0)},
+      {"tumbling", 0, 60, vec3(0, 20, 0)},
+      {"slow end-first", 0, 12, vec3(0)},
+  };
+  for (const Case& c : cases) {
+    PhysicsWorld w;
+    w.setGravity(vec3(0));
+    ColliderDesc wall;
+    wall.shape = ShapeDesc::box(vec3(0.5f, 5, 5));  // face at x = 3
+    wall.pose = at(vec3(3.5f, 0, 0));
+    w.createCollider(wall);
+    BodyDesc d;
+    d.pose = at(vec3(0.5f, 0, 0));
+    BodyId b = w.createBody(d);
+    ColliderDesc bc;
+    bc.shape = ShapeDesc::capsule(0.045f, 0.28f, c.axis);
+    bc.body = b;
+    w.createCollider(bc);
+    w.setVelocity(b, vec3(c.speed, 0, 0));
+    w.setAngularVelocity(b, c.spin);
+    float deepest = 0;
+    for (int i = 0; i < 30; ++i) {
+      w.step();
+      deepest = std::max(deepest, w.staticPenetration(b));
+    }
+    EXPECT_LT(deepest, 0.02f) << c.what;
+    EXPECT_LT(w.bodyPose(b).position.x, 3.0f) << c.what;
   }
 }
 

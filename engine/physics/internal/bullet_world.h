@@ -105,6 +105,7 @@ struct PairRec {
   glm::vec3 impulse{0.0f};  // on a
   glm::vec3 impact{0.0f};   // on a: the momentum the two sides brought into it (physics_impacts.cpp)
   int pointCount = 0;
+  int substep = -1;  // of the step, whose points these are
   std::array<ContactPoint, 4> points{};
 };
 
@@ -193,8 +194,20 @@ struct PhysicsWorld::Impl {
 
   void preStep();
   void postStep();
-  void gatherPairs();
+  // Each substep appends the touching pairs of its manifolds; after the step they
+  // are merged into one record per pair.
+  void collectPairs(int substep);
+  int pairSlot(uint64_t key);  // index in curPairs, appended when new
+  std::vector<int> pairIndex;  // open-addressing table over curPairs
+  void mergePairs();
   void emitEvents();
+  // After each substep: closes what the solver left of locked joint gaps and of
+  // overlaps with static colliders by moving the bodies (physics_projection.cpp).
+  void projectPositions();
+  bool projectJoints();
+  bool projectContacts();
+  static void afterSubstep(btDynamicsWorld* world, btScalar dt);
+  int substep = 0;
 };
 
 }  // namespace rf

@@ -1,0 +1,52 @@
+#pragma once
+// FigureProbe: measures how whole the watched figures stay, after every physics step
+// (a system ordered after the physics system). For benchmarks and end-to-end tests.
+//
+//   widest gap   the largest distance between the two world pivots of a joint that
+//                is still holding (enabled, in the simulation, linear motion locked on
+//                every axis: broken figures free theirs, severed limbs lose them)
+//   penetration  the deepest overlap of a figure body with static geometry (floor,
+//                walls) in the step's contact manifolds, while the figure is whole
+//                (every muscle connected, every joint holding); the pieces of a broken
+//                figure are counted apart (brokenPenetration)
+//   limb speed   the fastest figure body's centre of mass in the last step
+//
+// Extremes are kept until reset(); the last step's limb speed is always current.
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/system.h"
+
+namespace rf {
+
+class Puppet;
+
+class FigureProbe : public System {
+ public:
+  int order() const override { return 150; }  // after the physics step (100)
+  void fixedStep(float dt) override;
+  void sceneUnloading() override { figures_.clear(); }
+
+  // Watches every puppet in the scene (replacing the list).
+  void watchAll();
+  void watch(Puppet* p);
+  void reset();
+
+  float widestGap() const { return widestGap_; }
+  float deepestPenetration() const { return deepest_; }
+  float brokenPenetration() const { return deepestBroken_; }
+  float lastLimbSpeed() const { return lastSpeed_; }
+  // Where the extremes were: "figure/limb", for reports.
+  const std::string& widestGapAt() const { return gapAt_; }
+  const std::string& deepestAt() const { return deepestAt_; }
+  long steps() const { return steps_; }
+
+ private:
+  std::vector<Ref<Puppet>> figures_;
+  float widestGap_ = 0, deepest_ = 0, deepestBroken_ = 0, lastSpeed_ = 0;
+  std::string gapAt_, deepestAt_;
+  long steps_ = 0;
+};
+
+}  // namespace rf
