@@ -193,7 +193,7 @@ TEST_P(FigureDragTest, FastSwipesByTheHandMoveTheArmWithoutTearingIt) {
   expectSane("swipes");
   EXPECT_LT(glm::distance(body(hm::HandL)->position(), vec3(0, 3, 0)), 1.0f) << "the arm follows the finger";
   input.queuePointerUp(rf::Input::mousePosition());
-  frames(4.0f);
+  frames(5.0f);  // the swipe throws the light dummy high: it lands, gets up, stands still
   expectSane("release");
   EXPECT_LT(fastestLimb(), 0.5f);
 }

@@ -35,7 +35,9 @@ TEST_P(LevelScenes, TheSolutionWinsWithoutTearingTheHeldFigure) {
   std::printf("%s won after %.2f s, largest ground impulse %.1f N*s\n", level.c_str(), frames / 60.0,
               largestGroundImpulse());
   EXPECT_TRUE(w.finite);
-  EXPECT_LT(w.maxSpeed, 60.0f) << "a held limb flew off";  // the 5 kg dummy keeps up with the finger
+  // The light dummy keeps up with the finger, so no limb may outrun a finger at its
+  // fastest: 8 screen heights a second, some 85 units/s at the figure's depth.
+  EXPECT_LT(w.maxSpeed, 85.0f) << "a held limb flew off";
   EXPECT_LT(w.maxStretch, 2.0f) << "a joint came apart before the break";
   EXPECT_LT(w.pastWall, 0.1f) << "a limb went into a wall";
   EXPECT_GT(w.minY, -0.15f) << "a limb went into the ground";
