@@ -45,6 +45,30 @@ class CcdWorld : public Base {
     }
   }
 
+  // A bouncy contact found ahead of the surface (a speculative point, distance > 0)
+  // that the body closes within this substep is an impact now: Bullet would let the
+  // body approach by distance / dt first and bounce only the rest of its speed, so
+  // the rebound would depend on where the substep boundaries happened to fall.
+  void solveConstraints(btContactSolverInfo& info) override {
+    const btScalar dt = info.m_timeStep;
+    btDispatcher* d = this->getDispatcher();
+    for (int m = 0, n = d->getNumManifolds(); m < n; ++m) {
+      btPersistentManifold* pm = d->getManifoldByIndexInternal(m);
+      const auto* a = btRigidBody::upcast(pm->getBody0());
+      const auto* b = btRigidBody::upcast(pm->getBody1());
+      for (int i = 0; i < pm->getNumContacts(); ++i) {
+        btManifoldPoint& cp = pm->getContactPoint(i);
+        if (cp.m_distance1 <= 0 || cp.m_combinedRestitution <= 0) continue;
+        btVector3 v(0, 0, 0);
+        if (a) v += a->getVelocityInLocalPoint(cp.getPositionWorldOnA() - a->getCenterOfMassPosition());
+        if (b) v -= b->getVelocityInLocalPoint(cp.getPositionWorldOnB() - b->getCenterOfMassPosition());
+        const btScalar closing = -v.dot(cp.m_normalWorldOnB);
+        if (closing * dt >= cp.m_distance1) cp.m_distance1 = 0;
+      }
+    }
+    Base::solveConstraints(info);
+  }
+
  private:
   struct Sweep : btCollisionWorld::ClosestConvexResultCallback {
     Sweep(const btVector3& from, const btVector3& to, btCollisionObject* me, btDispatcher* d,

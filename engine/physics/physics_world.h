@@ -57,7 +57,7 @@ class PhysicsWorld {
     // substep. Game code still sees one step of fixedDeltaTime: forces added before
     // it act over all its substeps, and contact impulses and touching pairs add up
     // over them. Chosen with ragfling-bench fling/tracks (docs/physics.md).
-    int substeps = 8;
+    int substeps = 16;
     int solverIterations = 10;
     // Passes of the position projection after each substep (0: off): locked joints
     // and overlaps with static colliders left by the solver are closed by moving the

@@ -498,7 +498,8 @@ TEST_F(World, MaterialsAverageFrictionAndBounciness) {
     for (int i = 0; i < 50; ++i) {
       w.step();
       float y = w.bodyPose(ball).position.y - 0.25f;
-      if (y < 0.02f) landed = true;
+      // Landed once it goes up: a step of 0.02 s may start and end in the air.
+      if (y < 0.3f && w.velocity(ball).y > 0.0f) landed = true;
       if (landed) rebound = std::max(rebound, y);
     }
     float slide = w.bodyPose(box).position.x;
