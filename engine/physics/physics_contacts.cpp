@@ -14,29 +14,7 @@ void PhysicsWorld::Impl::endPairsOf(uint32_t slot, uint32_t other) {
   auto it = std::remove_if(prevPairs.begin(), prevPairs.end(), [&](const PairRec& p) {
     bool hit = (p.a == slot || p.b == slot) && (other == kNone || p.a == other || p.b == other);
     if (!hit) return false;
-    const ColliderRec& ca = colliders[p.a];
-    const ColliderRec& cb = colliders[p.b];
-    if (p.trigger) {
-      TriggerEvent e;
-      e.phase = ContactPhase::End;
-      e.a = colliderHandle(p.a);
-      e.b = colliderHandle(p.b);
-      e.userA = ca.user;
-      e.userB = cb.user;
-      triggerEvents.push_back(e);
-    } else {
-      ContactEvent e;
-      e.phase = ContactPhase::End;
-      e.a = colliderHandle(p.a);
-      e.b = colliderHandle(p.b);
-      e.bodyA = bodyHandle(ca.body);
-      e.bodyB = bodyHandle(cb.body);
-      e.userA = ca.user;
-      e.userB = cb.user;
-      e.bodyUserA = ca.body != kNone ? bodies[ca.body].user : 0;
-      e.bodyUserB = cb.body != kNone ? bodies[cb.body].user : 0;
-      contactEvents.push_back(e);
-    }
+    emitPairEvent(p, ContactPhase::End);
     return true;
   });
   prevPairs.erase(it, prevPairs.end());
@@ -145,41 +123,42 @@ void PhysicsWorld::Impl::mergePairs() {
   curPairs.resize(w);
 }
 
-void PhysicsWorld::Impl::emitEvents() {
-  auto emit = [&](const PairRec& p, ContactPhase phase) {
-    const ColliderRec& ca = colliders[p.a];
-    const ColliderRec& cb = colliders[p.b];
-    if (p.trigger) {
-      TriggerEvent e;
-      e.phase = phase;
-      e.a = colliderHandle(p.a);
-      e.b = colliderHandle(p.b);
-      e.userA = ca.user;
-      e.userB = cb.user;
-      triggerEvents.push_back(e);
-    } else {
-      ContactEvent e;
-      e.phase = phase;
-      e.a = colliderHandle(p.a);
-      e.b = colliderHandle(p.b);
-      e.bodyA = bodyHandle(ca.body);
-      e.bodyB = bodyHandle(cb.body);
-      e.userA = ca.user;
-      e.userB = cb.user;
-      e.bodyUserA = ca.body != kNone ? bodies[ca.body].user : 0;
-      e.bodyUserB = cb.body != kNone ? bodies[cb.body].user : 0;
-      if (phase != ContactPhase::End) {
-        e.impulse = p.impulse;
-        e.pointCount = p.pointCount;
-        e.points = p.points;
-      }
-      contactEvents.push_back(e);
+void PhysicsWorld::Impl::emitPairEvent(const PairRec& p, ContactPhase phase) {
+  const ColliderRec& ca = colliders[p.a];
+  const ColliderRec& cb = colliders[p.b];
+  if (p.trigger) {
+    TriggerEvent e;
+    e.phase = phase;
+    e.a = colliderHandle(p.a);
+    e.b = colliderHandle(p.b);
+    e.userA = ca.user;
+    e.userB = cb.user;
+    triggerEvents.push_back(e);
+  } else {
+    ContactEvent e;
+    e.phase = phase;
+    e.a = colliderHandle(p.a);
+    e.b = colliderHandle(p.b);
+    e.bodyA = bodyHandle(ca.body);
+    e.bodyB = bodyHandle(cb.body);
+    e.userA = ca.user;
+    e.userB = cb.user;
+    e.bodyUserA = ca.body != kNone ? bodies[ca.body].user : 0;
+    e.bodyUserB = cb.body != kNone ? bodies[cb.body].user : 0;
+    if (phase != ContactPhase::End) {
+      e.impulse = p.impulse;
+      e.pointCount = p.pointCount;
+      e.points = p.points;
     }
-  };
+    contactEvents.push_back(e);
+  }
+}
+
+void PhysicsWorld::Impl::emitEvents() {
   size_t i = 0, j = 0;
   while (i < prevPairs.size() || j < curPairs.size()) {
     if (j == curPairs.size() || (i < prevPairs.size() && prevPairs[i].key < curPairs[j].key)) {
-      emit(prevPairs[i++], ContactPhase::End);
+      emitPairEvent(prevPairs[i++], ContactPhase::End);
     } else if (i == prevPairs.size() || curPairs[j].key < prevPairs[i].key) {
       PairRec& p = curPairs[j++];
       // A fast body is often slowed by a speculative contact the step before
@@ -195,13 +174,13 @@ void PhysicsWorld::Impl::emitEvents() {
       // contact over several steps (or spread it over several contacts), so the
       // solver's first step can say much less than what came in.
       if (glm::dot(impact, impact) > glm::dot(p.impulse, p.impulse)) p.impulse = impact;
-      emit(p, ContactPhase::Begin);
+      emitPairEvent(p, ContactPhase::Begin);
     } else {
       if (prevPairs[i].trigger != curPairs[j].trigger) {
-        emit(prevPairs[i], ContactPhase::End);
-        emit(curPairs[j], ContactPhase::Begin);
+        emitPairEvent(prevPairs[i], ContactPhase::End);
+        emitPairEvent(curPairs[j], ContactPhase::Begin);
       } else {
-        if (curPairs[j].trigger || reportContactStay) emit(curPairs[j], ContactPhase::Stay);
+        if (curPairs[j].trigger || reportContactStay) emitPairEvent(curPairs[j], ContactPhase::Stay);
       }
       ++i;
       ++j;

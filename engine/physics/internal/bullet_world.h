@@ -201,6 +201,7 @@ struct PhysicsWorld::Impl {
   std::vector<int> pairIndex;  // open-addressing table over curPairs
   void mergePairs();
   void emitEvents();
+  void emitPairEvent(const physics_detail::PairRec& p, ContactPhase phase);  // appends one event
   // After each substep: closes what the solver left of locked joint gaps and of
   // overlaps with static colliders by moving the bodies (physics_projection.cpp).
   void projectPositions();
