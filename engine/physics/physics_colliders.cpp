@@ -62,6 +62,44 @@ void PhysicsWorld::Impl::syncBodyTriggers(const BodyRec& b) {
 
 // ---- colliders
 
+namespace {
+
+// Takes a collider out of the simulation (its body's shape or its own object),
+// ending its pairs. Its record stays.
+void detach(PhysicsWorld::Impl& w, uint32_t slot) {
+  ColliderRec& c = w.colliders[slot];
+  w.endPairsOf(slot);
+  if (c.body != kNone) {
+    BodyRec& b = w.bodies[c.body];
+    auto drop = [slot](std::vector<uint32_t>& v) { v.erase(std::remove(v.begin(), v.end(), slot), v.end()); };
+    size_t before = b.solids.size();
+    drop(b.solids);
+    drop(b.triggers);
+    // The body must stop using this shape before it can change or go away.
+    if (b.solids.size() != before) w.rebuildBody(c.body);
+  }
+  w.removeColliderObject(slot);
+}
+
+// Puts an enabled collider back into the simulation.
+void attach(PhysicsWorld::Impl& w, uint32_t slot) {
+  ColliderRec& c = w.colliders[slot];
+  if (!c.enabled) return;
+  if (c.body != kNone && !c.trigger) {
+    w.bodies[c.body].solids.push_back(slot);
+    w.bodies[c.body].shapeDirty = true;
+  } else {
+    if (c.body != kNone) {
+      w.bodies[c.body].triggers.push_back(slot);
+      w.anyBodyTriggers = true;
+    }
+    w.addColliderObject(slot);
+  }
+  w.posesDirty = true;
+}
+
+}  // namespace
+
 ColliderId PhysicsWorld::createCollider(const ColliderDesc& d, std::string_view name) {
   Impl& w = *impl_;
   if (w.stepping) {
@@ -102,59 +140,11 @@ ColliderId PhysicsWorld::createCollider(const ColliderDesc& d, std::string_view 
   c.seq = w.nextSeq++;
   c.user = desc.user;
   c.body = desc.body ? desc.body.index : kNone;
-  if (c.enabled) {
-    if (c.body != kNone && !c.trigger) {
-      w.bodies[c.body].solids.push_back(slot);
-      w.bodies[c.body].shapeDirty = true;
-    } else {
-      if (c.body != kNone) {
-        w.bodies[c.body].triggers.push_back(slot);
-        w.anyBodyTriggers = true;
-      }
-      w.addColliderObject(slot);
-    }
-  }
+  attach(w, slot);
   w.posesDirty = true;
   return ColliderId{slot, c.generation};
 }
 
-namespace {
-
-// Takes a collider out of the simulation (its body's shape or its own object),
-// ending its pairs. Its record stays.
-void detach(PhysicsWorld::Impl& w, uint32_t slot) {
-  ColliderRec& c = w.colliders[slot];
-  w.endPairsOf(slot);
-  if (c.body != kNone) {
-    BodyRec& b = w.bodies[c.body];
-    auto drop = [slot](std::vector<uint32_t>& v) { v.erase(std::remove(v.begin(), v.end(), slot), v.end()); };
-    size_t before = b.solids.size();
-    drop(b.solids);
-    drop(b.triggers);
-    // The body must stop using this shape before it can change or go away.
-    if (b.solids.size() != before) w.rebuildBody(c.body);
-  }
-  w.removeColliderObject(slot);
-}
-
-// Puts an enabled collider back into the simulation.
-void attach(PhysicsWorld::Impl& w, uint32_t slot) {
-  ColliderRec& c = w.colliders[slot];
-  if (!c.enabled) return;
-  if (c.body != kNone && !c.trigger) {
-    w.bodies[c.body].solids.push_back(slot);
-    w.bodies[c.body].shapeDirty = true;
-  } else {
-    if (c.body != kNone) {
-      w.bodies[c.body].triggers.push_back(slot);
-      w.anyBodyTriggers = true;
-    }
-    w.addColliderObject(slot);
-  }
-  w.posesDirty = true;
-}
-
-}  // namespace
 
 void PhysicsWorld::destroyCollider(ColliderId id) {
   Impl& w = *impl_;

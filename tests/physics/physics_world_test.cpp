@@ -206,6 +206,15 @@ struct Hits {
   int begin = 0, stay = 0, end = 0;
   vec3 beginImpulse{0};
 };
+
+// A wide static floor whose top face is y = 0.
+ColliderDesc groundDesc() {
+  ColliderDesc g;
+  g.shape = ShapeDesc::box(vec3(50, 0.5f, 50));
+  g.pose = at(vec3(0, -0.5f, 0));
+  return g;
+}
+
 Hits countContacts(PhysicsWorld& w, uint64_t userA, uint64_t userB, Hits h = {}) {
   for (const auto& e : w.contactEvents()) {
     bool match = (e.userA == userA && e.userB == userB) || (e.userA == userB && e.userB == userA);
@@ -234,9 +243,7 @@ TEST_F(World, ContactImpulseGrowsWithDropHeightAndIsReadOnBegin) {
   float previous = 0.0f;
   for (float height : {0.25f, 1.0f, 4.0f, 16.0f}) {
     PhysicsWorld w;
-    ColliderDesc g;
-    g.shape = ShapeDesc::box(vec3(50, 0.5f, 50));
-    g.pose = at(vec3(0, -0.5f, 0));
+    ColliderDesc g = groundDesc();
     g.user = 99;
     w.createCollider(g);
     BodyDesc d;
@@ -275,9 +282,7 @@ TEST_F(World, AJointedGroupLandsWithAllItsMomentumOnEveryFirstTouch) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     PhysicsWorld w;
-    ColliderDesc g;
-    g.shape = ShapeDesc::box(vec3(50, 0.5f, 50));
-    g.pose = at(vec3(0, -0.5f, 0));
+    ColliderDesc g = groundDesc();
     g.user = 99;
     w.createCollider(g);
     std::vector<BodyId> chain;
@@ -473,9 +478,7 @@ TEST_F(World, MaterialsAverageFrictionAndBounciness) {
   for (const Case& c : cases) {
     PhysicsWorld w;
     rf::PhysicsMaterial m{c.friction, c.bounciness};
-    ColliderDesc g;
-    g.shape = ShapeDesc::box(vec3(50, 0.5f, 50));
-    g.pose = at(vec3(0, -0.5f, 0));
+    ColliderDesc g = groundDesc();
     g.material = m;
     w.createCollider(g);
     auto make = [&](vec3 pos, ShapeDesc shape) {
