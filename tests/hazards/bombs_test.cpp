@@ -10,7 +10,8 @@ class BombTest : public HazardTest {
   bomb* makeBomb(rf::vec3 at, rf::Transform* parent = nullptr, const char* name = "bomb") {
     auto* g = rf::GameObject::create(name, parent);
     g->transform().setPosition(at);
-    g->addComponent<rf::SphereCollider>();
+    // No collider: contacts are handed over directly, and a solid sphere would shove a
+    // limb on the centre aside before the blast.
     auto* b = g->addComponent<bomb>();
     auto* fx = rf::GameObject::create(std::string(name) + " fx", parent);
     fx->setActive(false);
@@ -51,8 +52,6 @@ TEST_F(BombTest, ABombBreaksByDistanceAndHowItWentOff) {
       Limb hand = makeLimb({0, 0.4f, z}, "ragdoll", false);  // touches, but cannot break
       b->onCollisionEnter(touchBy(hand));
     } else {
-      // The bomb stays: keep its solid sphere from shoving the limb on its centre aside.
-      b->gameObject()->getComponent<rf::Collider>()->setEnabled(false);
       b->blast();
     }
     EXPECT_TRUE(b->isexploded);
