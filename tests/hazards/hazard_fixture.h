@@ -7,6 +7,7 @@
 
 #include "engine/core/time.h"
 #include "engine/physics/collision.h"
+#include "game/register_types.h"
 #include "ragdoll/break_fixture.h"
 
 namespace hazard_test {
@@ -23,6 +24,8 @@ struct Limb {
 
 class HazardTest : public ragdoll_test::BreakTest {
  protected:
+  HazardTest() { game::registerTypes(); }  // delayed calls and animation events go by name
+
   // A figure record every limb may hang under, so a break can win the level.
   rf::GameObject* makeRecord(int numberofRagdoll = 1) {
     auto* g = rf::GameObject::create("record");
