@@ -66,9 +66,11 @@ class HazardTest : public ragdoll_test::BreakTest {
     return c;
   }
 
-  // One frame holds at most one physics step here (1/60 s frames, 0.02 s steps): run
-  // until a step has applied the forces added so far.
+  // Runs a frame (its updates may add forces), then frames until a physics step has
+  // applied them: the physics step of a frame comes before its updates, and 1/60 s
+  // frames hold at most one 0.02 s step.
   void stepOnce() {
+    engine.frame();
     const double before = engine.time().fixedTime;
     while (engine.time().fixedTime == before) engine.frame();
   }
