@@ -57,13 +57,13 @@ void CollectionBombZo::reflect(rf::TypeBuilder<CollectionBombZo>& t) {
 }
 
 void CollectionBombZo::DeactivateAllChildren() {
+  // A bomb may sit on the child itself or inside it (a prefab: the bomb beside its effect).
   for (rf::Transform* child : transform().children()) {
-    rf::GameObject* g = child->gameObject();
-    bomb* b = g->getComponent<bomb>();
-    if (!b || !g->activeSelf()) continue;
+    bomb* b = child->gameObject()->getComponentInChildren<bomb>();
+    if (!b || b->isexploded) continue;
     b->isexploded = true;
     if (b->particle2) b->particle2->setActive(true);
-    g->setActive(false);
+    b->gameObject()->setActive(false);
   }
 }
 

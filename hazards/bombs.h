@@ -42,9 +42,9 @@ class bomb : public rf::Behaviour {
 };
 
 // Marks the parent of a group of bombs. When one bomb of the group goes off by touch the
-// others go with it: each still armed bomb directly below is spent (it will break nothing
-// more), shows its own effect and hides. Children that are not bombs (effects, props)
-// are left alone.
+// others go with it: the first bomb in each direct child, while still armed, is spent (it
+// will break nothing more), shows its own effect and hides. Children without a bomb
+// (effects, props) are left alone.
 class CollectionBombZo : public rf::Behaviour {
  public:
   void DeactivateAllChildren();
