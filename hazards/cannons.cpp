@@ -40,11 +40,11 @@ bool CannonZo::IsTargetVisible() const {
 }
 
 void CannonZo::update() {
-  if (!target) return;
-  const rf::vec3 to = target->transform().position() - transform().position();
-  const float a = std::atan2(to.y, to.x) * rf::kRad2Deg;
-  transform().setRotation(rf::math::euler(0, 0, a) * rf::math::euler(0, 0, -90));
-
+  if (target) {
+    const rf::vec3 to = target->transform().position() - transform().position();
+    const float a = std::atan2(to.y, to.x) * rf::kRad2Deg;
+    transform().setRotation(rf::math::euler(0, 0, a) * rf::math::euler(0, 0, -90));
+  }
   if (canFire && std::fmod(rf::Time::timeAsDouble(), double(fireInterval)) <= kFireWindow) {
     Fire();
     canFire = false;

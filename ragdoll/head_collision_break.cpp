@@ -44,6 +44,11 @@ void headCollisionBreak::findParts() {
 
 void headCollisionBreak::explode() { explodeBy("hazard"); }
 
+void headCollisionBreak::explodeBy(const rf::Component& breaker) {
+  const rf::TypeInfo* t = rf::typeOf(breaker);
+  explodeBy(t ? std::string_view(t->name) : std::string_view("hazard"));
+}
+
 void headCollisionBreak::explodeBy(std::string_view kind) {
   kind_ = kind;
   breakSequence();

@@ -54,6 +54,8 @@ class headCollisionBreak : public rf::Behaviour {
 
   void explode();
   void explodeBy(std::string_view kind);
+  // explodeBy with the registered type name of the breaking component.
+  void explodeBy(const rf::Component& breaker);
   // The kind of the break running or run last ("" before the first).
   static const std::string& breakKind() { return kind_; }
 
