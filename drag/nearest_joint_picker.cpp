@@ -5,6 +5,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/debug_draw.h"
 #include "hazards/props_woken.h"
+#include "hazards/saws.h"
 #include "ragdoll/break_ragdoll_makeredd_zo.h"
 #include "ragdoll/ragdoll_ref.h"
 

@@ -24,6 +24,7 @@ rf::AppHooks appHooks() {
   };
   h.isLevelScene = [](const std::string& name) { return name.rfind("level", 0) == 0; };
   h.levelWon = [] { return GameManager::instance && GameManager::instance->isWin; };
+  h.wonBy = [] { return GameManager::instance ? GameManager::instance->wonBy : std::string(); };
   h.skipLevel = [] {
     if (GameManager::instance) GameManager::instance->advanceLevel();
   };

@@ -15,6 +15,7 @@
 #include "engine/ui/text.h"
 #include "drag/shake_camera_zo.h"
 #include "game/level_manager.h"
+#include "ragdoll/head_collision_break.h"
 #include "game/service_placeholders.h"
 #include "game/utils.h"
 
@@ -107,6 +108,7 @@ void GameManager::update() {
 void GameManager::Win() {
   if (isWin) return;
   isWin = true;
+  wonBy = headCollisionBreak::breakKind();
   if (isHapticEnabled() == 1) rf::Haptics::current().vibrate();
   if (breakRagdoll) breakRagdoll->playOneShot(breakSound);
   startTimer = true;

@@ -70,6 +70,7 @@ class GameManager : public rf::Behaviour {
   static inline rf::Ref<ShakeCameraZo> CameraShake;
   static inline rf::Ref<rf::Camera> changeFOVCam;
   bool isWin = false;
+  std::string wonBy;  // what broke the figure for the last win ("saw", "ground"...)
   bool startTimer = false;
   float timer = kCountdownSeconds;
 

@@ -47,6 +47,13 @@
 #include "hazards/props_woken.h"
 // End of touch drag and camera.
 
+// Hazards: bombs, cannons, saws, fans.
+#include "hazards/bombs.h"
+#include "hazards/cannons.h"
+#include "hazards/fans.h"
+#include "hazards/saws.h"
+// End of hazards.
+
 namespace game {
 
 // Types a reference field names must come before the types that hold the field.
@@ -92,7 +99,6 @@ void registerTypes() {
   // End of ragdoll rig and reactions.
 
   // Touch drag and camera, and the props a touch wakes.
-  rf::registerType<bladeonsound>("bladeonsound");
   rf::registerType<moveforward>("moveforward");
   rf::registerType<ovenscript>("ovenscript");
   rf::registerType<leverreference>("leverreference");
@@ -105,6 +111,27 @@ void registerTypes() {
   rf::registerType<SetCamPosition>("SetCamPosition");
   rf::registerType<ShakeCameraZo>("ShakeCameraZo");
   // End of touch drag and camera.
+
+  // Hazards.
+  rf::registerType<CollectionBombZo>("CollectionBombZo");
+  rf::registerType<bomb>("bomb");
+  rf::registerType<nukeBomb>("nukeBomb");
+  rf::registerType<tnts>("tnts");
+  rf::registerType<CannonZo>("CannonZo");
+  rf::registerType<cannonBall>("cannonBall");
+  rf::registerType<CanonZo>("CanonZo");
+  rf::registerType<TriggerCanonZo>("TriggerCanonZo");
+  rf::registerType<TriggerDetonatorZo>("TriggerDetonatorZo");
+  rf::registerType<PushDownDetonatorZo>("PushDownDetonatorZo");
+  rf::registerType<saw>("saw");
+  rf::registerType<bladeonsound>("bladeonsound");
+  rf::registerType<TrapBearZo>("TrapBearZo");
+  rf::registerType<stapler>("stapler");
+  rf::registerType<hammerhiton>("hammerhiton");
+  rf::registerType<fanZo>("fanZo");
+  rf::registerType<fan_trigger>("fan_trigger");
+  rf::registerType<TornadoMovement>("TornadoMovement");
+  // End of hazards.
 }
 
 }  // namespace game

@@ -2,19 +2,13 @@
 // Holders on props that a touch nearby wakes up (NearestJointPicker::nearest). Each
 // starts disabled or inert in its scene; the picker enables it or flips what it points
 // at. Only what the picker reaches is here; the props' own motion and sound live with
-// the props.
+// the props (the blade's sound holder, bladeonsound, is in hazards/saws.h).
 #include "engine/anim/animator.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/reflect.h"
 
 class BreakRagdollmakereddZo;
-
-// On a grabbable blade or spike; the picker enables it at a touch near the blade.
-class bladeonsound : public rf::Behaviour {
- public:
-  static void reflect(rf::TypeBuilder<bladeonsound>& t) {}
-};
 
 // On an arrow; the picker enables it together with its arrow animation.
 class moveforward : public rf::Behaviour {

@@ -18,5 +18,5 @@ void BreakRagdoll::start() {
 void BreakRagdoll::onTriggerEnter(rf::Collider& other) {
   if (!other.compareTag("ragdoll")) return;
   for (auto& h : headCollisionBreak)
-    if (h) h->explode();
+    if (h) h->explodeBy(*this);
 }

@@ -42,7 +42,15 @@ void headCollisionBreak::findParts() {
   if (!skinRenderer) skinRenderer = gameObject()->getComponentInParent<rf::FigureLook>();
 }
 
-void headCollisionBreak::explode() {
+void headCollisionBreak::explode() { explodeBy("hazard"); }
+
+void headCollisionBreak::explodeBy(const rf::Component& breaker) {
+  const rf::TypeInfo* t = rf::typeOf(breaker);
+  explodeBy(t ? std::string_view(t->name) : std::string_view("hazard"));
+}
+
+void headCollisionBreak::explodeBy(std::string_view kind) {
+  kind_ = kind;
   breakSequence();
   winIfAlone();
 }
@@ -117,12 +125,15 @@ void headCollisionBreak::onCollisionEnter(const rf::Collision& c) {
   rf::GameObject& other = *c.gameObject;
   if (other.compareTag("ground")) {
     if (rf::math::magnitude(c.impulse) <= impactThresholdOnground) return;
+    kind_ = "ground";
     winIfAlone();
     breakSequence();
   } else if (other.compareTag("breaker")) {
+    kind_ = "breaker";
     winIfAlone();
     breakSequence();
   } else if (other.compareTag("glass")) {
+    kind_ = "glass";
     winIfAlone();
     if (ragdollRef) ragdollRef->isbreakerOnly = true;
     // A pane outside any set breaks the figure all the same; it just has nothing to drop.

@@ -14,7 +14,9 @@
 //      renderers, in renderer order) take greyMaterial[0], [1], ... (the last entry
 //      serves any further slots); with no greyMaterial given, the skin's own grey
 //      twins (FigureLook::setBroken)
-// explode has no guard: every call runs the sequence again.
+// explode has no guard: every call runs the sequence again. Hazards call explodeBy with
+// their kind ("saw", "bomb"), so a win can say what broke the figure; explode alone
+// counts as "hazard", and the contact breaks below as "ground", "breaker" and "glass".
 //
 // On its own, while not yet spent, a contact begin breaks it:
 //   "ground"  only with an impulse magnitude strictly above impactThresholdOnground
@@ -26,6 +28,8 @@
 // The record (RagdollRef) and the puppet are found on this object or its parents, the
 // relay on this object, on the first frame (or at the first break, if that comes first);
 // an unset skin is the FigureLook above this limb.
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -49,6 +53,11 @@ class headCollisionBreak : public rf::Behaviour {
   rf::Ref<rf::Puppet> puppet;
 
   void explode();
+  void explodeBy(std::string_view kind);
+  // explodeBy with the registered type name of the breaking component.
+  void explodeBy(const rf::Component& breaker);
+  // The kind of the break running or run last ("" before the first).
+  static const std::string& breakKind() { return kind_; }
 
   void start() override;
   void onCollisionEnter(const rf::Collision& c) override;
@@ -61,4 +70,6 @@ class headCollisionBreak : public rf::Behaviour {
   void breakSequence();  // B1..B6
   void winIfAlone();     // GameManager::Win when this is the level's only figure
   void greySkin();
+
+  static inline std::string kind_;
 };

@@ -39,7 +39,7 @@ rf::Routine TintVolume::ChangeColorOverTime() {
   }
   setColor(targetColor);
   for (auto& h : headCollisionBreak)
-    if (h) h->explode();
+    if (h) h->explodeBy(*this);
   isChanging = false;
 }
 

@@ -145,6 +145,7 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
       AutoplayHooks ah;
       ah.isLevelScene = hooks.isLevelScene;
       ah.levelWon = hooks.levelWon;
+      ah.wonBy = hooks.wonBy;
       ah.skipLevel = hooks.skipLevel;
       ah.playTrack = [&](const std::string& yaml, const std::string& scene) { tracks.playText(yaml, scene); };
       ah.print = [](const std::string& line) { std::cout << line << std::endl; };

@@ -22,6 +22,8 @@ struct AppHooks {
   std::function<bool(const std::string& scene)> isLevelScene;
   std::function<bool()> levelWon;
   std::function<void()> skipLevel;
+  // What broke the figure of the level just won ("saw", "ground"); "" when unknown.
+  std::function<std::string()> wonBy;
 };
 
 int runApp(int argc, char** argv, const AppHooks& hooks);

@@ -38,7 +38,8 @@ void Autoplay::sceneFailed(const std::string& name, const std::string& error) {
 bool Autoplay::frame(double now) {
   if (inLevel_ && !reported_) {
     if (hooks_.levelWon && hooks_.levelWon()) {
-      hooks_.print(fmt::format("{} won {:.2f} s", level_, now - levelStart_));
+      const std::string by = hooks_.wonBy ? hooks_.wonBy() : std::string();
+      hooks_.print(fmt::format("{} won {:.2f} s{}{}", level_, now - levelStart_, by.empty() ? "" : " by ", by));
       reported_ = true;
       reportedAt_ = now;
       ++played_;

@@ -1,6 +1,6 @@
 #pragma once
 // Autoplay: plays each level by the pointer track stored in its scene ("solution"),
-// prints one line per level ("level007 won 3.42 s" / "level007 not won" /
+// prints one line per level ("level007 won 3.42 s by saw" / "level007 not won" /
 // "level007 not loaded: <error>") and a last line "won K of N levels". A level that
 // cannot be loaded counts as played and not won, so the run fails.
 #include <functional>
@@ -11,6 +11,7 @@ namespace rf {
 struct AutoplayHooks {
   std::function<bool(const std::string& scene)> isLevelScene;
   std::function<bool()> levelWon;
+  std::function<std::string()> wonBy;  // what broke the figure; "" leaves the line bare
   std::function<void()> skipLevel;
   std::function<void(const std::string& trackYaml, const std::string& sceneName)> playTrack;
   std::function<void(const std::string& line)> print;

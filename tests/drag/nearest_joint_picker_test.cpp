@@ -10,6 +10,7 @@
 #include "engine/render/debug_draw.h"
 #include "engine/render/render_system.h"
 #include "hazards/props_woken.h"
+#include "hazards/saws.h"
 #include "ragdoll/break_ragdoll_makeredd_zo.h"
 #include "ragdoll/ragdoll_ref.h"
 

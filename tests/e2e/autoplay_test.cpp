@@ -18,7 +18,7 @@ std::vector<std::string> levelLines(const std::string& out) {
   std::vector<std::string> lines;
   std::istringstream in(out);
   for (std::string l; std::getline(in, l);)
-    if (std::regex_match(l, std::regex(R"(level\d{3} (won \d+\.\d\d s|not won))"))) lines.push_back(l);
+    if (std::regex_match(l, std::regex(R"(level\d{3} (won \d+\.\d\d s( by \w+)?|not won))"))) lines.push_back(l);
   return lines;
 }
 
@@ -28,8 +28,13 @@ TEST(Autoplay, FiveLevelsAreWonInTurnAndTheProgressIsStored) {
   EXPECT_EQ(r.exitCode, 0) << r.out;
   const auto lines = levelLines(r.out);
   ASSERT_EQ(lines.size(), 5u) << r.out;
-  for (int i = 0; i < 5; ++i)
-    EXPECT_EQ(lines[size_t(i)].rfind("level00" + std::to_string(i + 1) + " won ", 0), 0u) << lines[size_t(i)];
+  // Each line names what broke the dummy: the level's own idea, not a stray landing.
+  const char* brokenBy[] = {"ground", "ground", "breaker", "glass", "BreakRagdollmakereddZo"};
+  for (int i = 0; i < 5; ++i) {
+    const std::string& l = lines[size_t(i)];
+    EXPECT_EQ(l.rfind("level00" + std::to_string(i + 1) + " won ", 0), 0u) << l;
+    EXPECT_EQ(l.substr(l.rfind(' ') + 1), brokenBy[i]) << l;
+  }
   EXPECT_NE(r.out.find("won 5 of 5 levels"), std::string::npos) << r.out;
 
   rf::PrefsStore prefs(data.path / rf::PrefsStore::kFileName);
