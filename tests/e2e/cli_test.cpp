@@ -31,6 +31,10 @@ TEST(Cli, HeadlessScreenshotsAreWrittenOrTheRunFails) {
   for (const auto& f : std::filesystem::directory_iterator(out.path / "shots"))
     if (f.path().extension() == ".png" && f.file_size() > 1000) ++pngs;
   EXPECT_GE(pngs, 2) << "the splash and the first level";
+  EXPECT_NE(r.out.find("screenshots: " + std::to_string(pngs) + " saved, " + std::to_string(pngs) + " frames drawn"),
+            std::string::npos)
+      << "headless, only the frames that are saved are drawn\n"
+      << r.out;
 
   write(out.path / "file", "not a folder");
   auto bad =
