@@ -17,6 +17,7 @@ const Bench kBenches[] = {
     {"frame", runFrameBench},
     {"feel", runFeelBench},
     {"tracks", runTracksBench},
+    {"memory", runMemoryBench},
 };
 
 void usage() {

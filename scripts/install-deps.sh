@@ -11,6 +11,7 @@ packages=(
   libyaml-cpp-dev libsqlite3-dev libspdlog-dev libfmt-dev libcli11-dev
   libglm-dev libstb-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb  # a real X window for the windowed run of ragfling-bench memory where there is no display
 )
 
 missing=()

@@ -3,12 +3,14 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <thread>
 
 #include "engine/app/autoplay.h"
+#include "engine/app/frame_pacer.h"
 #include "engine/app/stop_signals.h"
 #include "engine/app/track_driver.h"
 #include "engine/core/engine.h"
@@ -16,26 +18,41 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/io/paths.h"
+#include "engine/input/input_system.h"
 #include "engine/io/prefs.h"
+#include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 
 namespace rf {
 namespace {
 
+// SDL_VIDEODRIVER=offscreen set by the caller asks for a window drawn on a software GL
+// context with nothing on screen (memory and frame measurements of the windowed game).
 bool haveDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (w && *w);
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  return (x && *x) || (w && *w) || (driver && std::strcmp(driver, "offscreen") == 0);
+}
+
+// The display's refresh rate under the window; 0 when SDL does not know it.
+double refreshRate(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  if (!window || SDL_GetWindowDisplayMode(window, &mode) != 0) return 0;
+  return mode.refresh_rate;
 }
 
 struct Screenshots {
   std::filesystem::path dir;
   int count = 0;
   int failed = 0;
+  long drawn = 0;  // frames drawn for them (headless)
   long shootAtFrame = -1;
   std::string label;
 
+  // Whether frame `n` is one to save (or, with nothing scheduled, none is).
+  bool wants(long n) const { return !dir.empty() && shootAtFrame >= 0 && n >= shootAtFrame; }
   void schedule(long frame, std::string what) {
     shootAtFrame = frame;
     label = std::move(what);
@@ -192,12 +209,24 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
 
     bool wonShot = false;
     int screenSleep = Screen::sleepTimeout();
+    RenderSystem* render = engine.findSystem<RenderSystem>();
+    InputSystem* input = engine.findSystem<InputSystem>();
+    FramePacer pacer(window ? refreshRate(static_cast<SDL_Window*>(window->sdlWindow())) : 0);
+    auto busyStart = std::chrono::steady_clock::now();
     while (!Application::quitRequested()) {
       if (const int sig = stopSignal()) {
         log::info("stopped by {}", sig == SIGINT ? "SIGINT" : "SIGTERM");
         break;
       }
       auto frameStart = std::chrono::steady_clock::now();
+      // Headless, the offscreen renderer draws only the frames the screenshots save (a
+      // software rasterizer takes ~10 ms a frame); a window draws unless it is hidden.
+      if (render) {
+        const bool hidden = !opt.headless && input && input->windowHidden();
+        const bool draw = opt.headless ? shots.wants(engine.time().frameCount + 1) : !hidden;
+        render->setDrawing(draw);
+        if (draw && opt.headless) ++shots.drawn;
+      }
       engine.frame();
       if (!loadFailure.empty()) {
         std::cerr << loadFailure << std::endl;
@@ -215,13 +244,20 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
       if (autoplay && autoplay->frame(now)) break;
       if (opt.frames >= 0 && frame >= opt.frames) break;
       if (opt.seconds >= 0 && now + 1e-6 >= opt.seconds) break;
-      if (window) {
+      if (window && !opt.headless) {
         // With vsync the display paces the frames (a target rate is then only a cap the
-        // display already meets or beats); without it the target rate does.
+        // display already meets or beats); without it the target rate does. Where the
+        // driver ignores vsync, or nothing is drawn while the window is hidden, the pacer
+        // sleeps to the display's refresh instead.
         if (Application::targetFrameRate() > 0 && SDL_GL_GetSwapInterval() == 0) {
           auto budget = std::chrono::duration<double>(1.0 / Application::targetFrameRate());
           std::this_thread::sleep_until(frameStart + budget);
+        } else {
+          const double busy = std::chrono::duration<double>(std::chrono::steady_clock::now() - busyStart).count();
+          if (const double sleep = pacer.sleepAfter(busy); sleep > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
         }
+        busyStart = std::chrono::steady_clock::now();
         if (const int sleep = Screen::sleepTimeout(); sleep != screenSleep) {
           screenSleep = sleep;
           sleep == Screen::kNeverSleep ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
@@ -233,6 +269,8 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
       const int played = autoplay->finish();
       if (exitCode == 0) exitCode = played;
     }
+    if (!shots.dir.empty() && opt.headless)
+      log::info("screenshots: {} saved, {} frames drawn", shots.count - shots.failed, shots.drawn);
     if (shots.failed > 0) {
       std::cerr << "--screenshot-dir: " << shots.failed << " picture(s) could not be written to "
                 << opt.screenshotDir << std::endl;

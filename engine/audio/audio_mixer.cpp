@@ -146,6 +146,7 @@ struct AudioMixer::Impl {
     }
     const size_t converted = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : bytes;
     c->data.resize(converted);
+    c->data.shrink_to_fit();  // the conversion needed len_mult times the room; keep what it made
     c->chunk = Mix_QuickLoad_RAW(c->data.data(), static_cast<Uint32>(converted));
     if (!c->chunk) {
       log::warn("audio: cannot load clip '{}': {}", clip.name(), Mix_GetError());

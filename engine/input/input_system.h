@@ -52,6 +52,9 @@ class InputSystem : public System {
   void queueKeyDown(Key key);
   void queueKeyUp(Key key);
 
+  // The window is minimised, hidden or sent to the background (from SDL's events).
+  bool windowHidden() const { return minimized_; }
+
   InputState& state() { return state_; }
   const InputState& state() const { return state_; }
 

@@ -149,10 +149,16 @@ class CcdWorld : public Base {
 // Impl
 
 PhysicsWorld::Impl::Impl(const Config& c) : config(c) {
+  // Bullet's default pools hold 4096 contact manifolds and pair algorithms (4.4 MB, all
+  // touched at start). A 70-level autoplay peaks at ~100 of each; past the pool Bullet
+  // falls back to the heap, so 512 leaves headroom without the megabytes.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
   if (config.softBodies) {
-    collisionConfig = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
+    collisionConfig = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>(pools);
   } else {
-    collisionConfig = std::make_unique<btDefaultCollisionConfiguration>();
+    collisionConfig = std::make_unique<btDefaultCollisionConfiguration>(pools);
   }
   dispatcher = std::make_unique<Dispatcher>(collisionConfig.get(), this);
   broadphase = std::make_unique<btDbvtBroadphase>();

@@ -72,6 +72,10 @@ class Program {
     glAttachShader(id_, vs);
     glAttachShader(id_, fs);
     glLinkProgram(id_);
+    // Detached as well as deleted: an attached shader keeps its source and compiled form
+    // alive for the program's lifetime (megabytes on a software driver).
+    glDetachShader(id_, vs);
+    glDetachShader(id_, fs);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;

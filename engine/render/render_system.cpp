@@ -156,7 +156,7 @@ void RenderSystem::gather() {
 void RenderSystem::render() {
   PROFILE_SCOPE("render.gather");
   syncScreen();
-  if (Renderer::current().isNull()) {
+  if (!drawing_ || Renderer::current().isNull()) {
     frame_.clear();
     debugLinesGathered_ = detail::debugLines().size();  // nothing to draw them on
     return;
@@ -167,6 +167,10 @@ void RenderSystem::render() {
 void RenderSystem::present() {
   PROFILE_SCOPE("render.draw");
   Renderer& r = Renderer::current();
+  if (!drawing_) {
+    r.clearOverlayQueue();
+    return;
+  }
   r.render(frame_);
   r.present();
 }

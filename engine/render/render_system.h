@@ -36,6 +36,12 @@ class RenderSystem : public System {
   bool fragmentsAlive(uint64_t id) const;
   size_t fragmentPieces(uint64_t id) const;
 
+  // Drawing on (the default) or off. Off, frames are neither gathered nor drawn and the
+  // overlay queue is just emptied, as with the null renderer: for a hidden window, and for
+  // headless screenshot runs between the frames they save.
+  void setDrawing(bool on) { drawing_ = on; }
+  bool drawing() const { return drawing_; }
+
   // What was gathered this frame (for tests and tools).
   const RenderFrame& frame() const { return frame_; }
   // Gathers without drawing (render() calls this unless the renderer is null).
@@ -53,6 +59,7 @@ class RenderSystem : public System {
   std::vector<Fragments> fragments_;  // dead entries are reused (their storage too)
   uint64_t nextFragmentId_ = 1;
   size_t debugLinesGathered_ = 0;
+  bool drawing_ = true;
 };
 
 // Registers the render components with reflection: Camera, MeshRenderer, Light,

@@ -85,7 +85,9 @@ std::unique_ptr<Renderer> makeNullRenderer(glm::ivec2 size = {540, 960});
 
 struct GlRendererSettings {
   int msaaSamples = 4;  // 0 or 1 = off
-  int shadowMapSize = 2048;
+  // 1024 covers the yard at ~4 cm a texel, softened by the filter; 2048 cost 12 MB more
+  // (16.8 MB of depth on a software rasterizer) for edges few can see on a phone screen.
+  int shadowMapSize = 1024;
 };
 // GL 3.3 core / GLES 3.0 backend on the window's context. Null on failure (logged).
 std::unique_ptr<Renderer> makeGlRenderer(Window& window, const GlRendererSettings& settings = {});

@@ -20,6 +20,17 @@ TEST(Cli, HeadlessRunLogsTheSceneLoadsAndExitsCleanly) {
   EXPECT_TRUE(std::filesystem::exists(data.path / "prefs.sqlite"));
 }
 
+// SDL_VIDEODRIVER=offscreen without --headless: the windowed game in a window never shown.
+TEST(Cli, TheOffscreenDriverRunsTheWindowedGame) {
+  e2e::TempDir data;
+  auto r = e2e::run("ragfling", "--frames 20 --data-dir '" + data.path.string() + "'");
+  if (r.exitCode == 1 && r.out.find("could not open a window") != std::string::npos)
+    GTEST_SKIP() << "no offscreen GL on this machine";
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(r.out.find("No display found"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("render: GL"), std::string::npos) << "drawn with GL\n" << r.out;
+}
+
 TEST(Cli, HeadlessScreenshotsAreWrittenOrTheRunFails) {
   e2e::TempDir data, out;
   auto r = e2e::run("ragfling", "--headless --seconds 2 --screenshot-dir '" + (out.path / "shots").string() +
@@ -31,6 +42,10 @@ TEST(Cli, HeadlessScreenshotsAreWrittenOrTheRunFails) {
   for (const auto& f : std::filesystem::directory_iterator(out.path / "shots"))
     if (f.path().extension() == ".png" && f.file_size() > 1000) ++pngs;
   EXPECT_GE(pngs, 2) << "the splash and the first level";
+  EXPECT_NE(r.out.find("screenshots: " + std::to_string(pngs) + " saved, " + std::to_string(pngs) + " frames drawn"),
+            std::string::npos)
+      << "headless, only the frames that are saved are drawn\n"
+      << r.out;
 
   write(out.path / "file", "not a folder");
   auto bad =

@@ -105,5 +105,31 @@ TEST(InputSystem, PumpsSdlEvents) {
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
+// The runner stops drawing while the window cannot be seen.
+TEST(InputSystem, TracksWhetherTheWindowIsHidden) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  {
+    Engine engine;
+    auto& input = engine.system<InputSystem>();
+    engine.frame();
+    EXPECT_FALSE(input.windowHidden());
+    struct Step {
+      Uint8 event;
+      bool hidden;
+    } steps[] = {{SDL_WINDOWEVENT_MINIMIZED, true},  {SDL_WINDOWEVENT_RESTORED, false},
+                 {SDL_WINDOWEVENT_HIDDEN, true},     {SDL_WINDOWEVENT_SHOWN, false},
+                 {SDL_WINDOWEVENT_FOCUS_LOST, false}, {SDL_WINDOWEVENT_FOCUS_GAINED, false}};
+    for (const Step& s : steps) {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = s.event;
+      SDL_PushEvent(&e);
+      engine.frame();
+      EXPECT_EQ(input.windowHidden(), s.hidden) << int(s.event);
+    }
+  }
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 }  // namespace
 }  // namespace rf

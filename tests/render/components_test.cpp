@@ -8,6 +8,7 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_exploder.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/overlay.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_assets.h"
 #include "engine/render/render_system.h"
@@ -115,6 +116,48 @@ TEST_F(RenderComponents, GatherTakesLiveObjectsAndOrdersCamerasByDepth) {
   EXPECT_NEAR(f.light.direction.y, -1, 1e-5f) << "light shines along its forward axis";
   ASSERT_EQ(f.lines.size(), 1u);
   EXPECT_EQ(f.lines[0].b, vec3(0, 1, 1)) << "local-space points follow the object";
+}
+
+// Counts what reaches the backend.
+struct CountingRenderer final : rf::Renderer {
+  int renders = 0, presents = 0;
+  bool isNull() const override { return false; }
+  glm::ivec2 framebufferSize() const override { return {540, 960}; }
+  void render(const rf::RenderFrame&) override {
+    ++renders;
+    clearOverlayQueue();
+  }
+  void present() override { ++presents; }
+};
+
+// A hidden window, or a headless screenshot run between its pictures.
+TEST_F(RenderComponents, DrawingOffSkipsTheBackendAndKeepsNoOverlay) {
+  CountingRenderer backend;
+  rf::Renderer::setCurrent(&backend);
+  make("Cam")->addComponent<rf::Camera>();
+  renderer("Box", "box", "dummyYellow");
+  auto& sys = engine.system<rf::RenderSystem>();
+  rf::OverlayQuad q;
+  q.max = {10, 10};
+  engine.frame();
+  ASSERT_EQ(backend.renders, 1);
+  EXPECT_EQ(sys.frame().draws.size(), 1u);
+
+  sys.setDrawing(false);
+  for (int i = 0; i < 3; ++i) {
+    rf::drawOverlayQuad(q);
+    engine.frame();
+  }
+  EXPECT_EQ(backend.renders, 1);
+  EXPECT_EQ(backend.presents, 1);
+  EXPECT_TRUE(sys.frame().draws.empty());
+  EXPECT_TRUE(backend.overlayQueue().empty()) << "the overlay does not pile up while nothing is drawn";
+
+  sys.setDrawing(true);
+  engine.frame();
+  EXPECT_EQ(backend.renders, 2);
+  EXPECT_EQ(sys.frame().draws.size(), 1u) << "the next drawn frame is whole";
+  rf::Renderer::setCurrent(nullptr);
 }
 
 TEST_F(RenderComponents, ParticleSystemPlaysOnActivationAndStops) {
