@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/app/options.h"
+#include "engine/app/state_probe.h"
 
 namespace rf {
 
@@ -22,6 +23,8 @@ struct AppHooks {
   std::function<bool(const std::string& scene)> isLevelScene;
   std::function<bool()> levelWon;
   std::function<void()> skipLevel;
+  // --state-hash: adds the game's own state (its win state) to the simulated state's hash.
+  GameStateHash hashGameState;
 };
 
 int runApp(int argc, char** argv, const AppHooks& hooks);
