@@ -47,7 +47,6 @@ class StateProbe : public System {
   void skipLevel() { level_.clear(); }
   // The run is over: the level being played ends here, then the run's line.
   void finish();
-  uint64_t runHash() const { return run_.value(); }
 
  private:
   void endLevel();
