@@ -28,6 +28,15 @@ rf::AppHooks appHooks() {
   h.skipLevel = [] {
     if (GameManager::instance) GameManager::instance->advanceLevel();
   };
+  h.hashGameState = [](rf::StateHasher& s) {
+    const GameManager* gm = GameManager::instance.get();
+    s.add(gm != nullptr);
+    if (!gm) return;
+    s.add(gm->isWin);
+    s.add(gm->startTimer);
+    s.add(gm->timer);
+    s.add(GameManager::currentLevel());
+  };
   return h;
 }
 

@@ -157,6 +157,17 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
       shots.dir = opt.screenshotDir;
     }
 
+    StateProbe* stateProbe = nullptr;
+    if (opt.stateHash) {
+      StateProbe::Hooks sh;
+      sh.isLevelScene = hooks.isLevelScene;
+      sh.hashGameState = hooks.hashGameState;
+      sh.print = [](const std::string& line) { std::cout << line << std::endl; };
+      auto probe = std::make_unique<StateProbe>(std::move(sh));
+      stateProbe = probe.get();
+      engine.addSystem(std::move(probe));
+    }
+
     std::unique_ptr<Autoplay> autoplay;
     if (opt.autoplay) {
       AutoplayHooks ah;
@@ -192,6 +203,7 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
         auto it = s->metadata().find("solution");
         autoplay->sceneLoaded(name, it == s->metadata().end() ? "" : it->second,
                               engine.time().realtimeSinceStartup);
+        if (stateProbe && autoplay->over()) stateProbe->skipLevel();
       }
     };
 
@@ -265,6 +277,8 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
       }
     }
     if (Application::quitRequested() && exitCode == 0) exitCode = Application::exitCode();
+    // Before autoplay's summary, which stays the last line.
+    if (stateProbe) stateProbe->finish();
     if (autoplay) {
       const int played = autoplay->finish();
       if (exitCode == 0) exitCode = played;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/app/options.h"
+#include "engine/app/state_probe.h"
 
 namespace rf {
 
@@ -24,6 +25,8 @@ struct AppHooks {
   std::function<void()> skipLevel;
   // What broke the figure of the level just won ("saw", "ground"); "" when unknown.
   std::function<std::string()> wonBy;
+  // --state-hash: adds the game's own state (its win state) to the simulated state's hash.
+  GameStateHash hashGameState;
 };
 
 int runApp(int argc, char** argv, const AppHooks& hooks);

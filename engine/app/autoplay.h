@@ -30,6 +30,8 @@ class Autoplay {
   int finish();
   static constexpr double kMoveOnSeconds = 12.0;
   int played() const { return played_; }
+  // The run has moved past its last level (the scene that just loaded is not played).
+  bool over() const { return over_; }
   int won() const { return won_; }
 
  private:

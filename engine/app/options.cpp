@@ -75,6 +75,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o) {
   app.add_flag("--autoplay", o.autoplay, "play each level by the solution stored in its scene");
   app.add_option("--levels", o.levels, "with --autoplay: how many levels to play (default: each level once)")
       ->check(atLeast(1, "a count >= 1", "POSITIVE"));
+  app.add_flag("--state-hash", o.stateHash,
+               "print 'level007 state HEX' as each level ends and 'state HEX' for the run");
   app.add_option("--screenshot-dir", o.screenshotDir, "write a PNG per level start and per win");
   std::string window;
   app.add_option("--window", window, "window size WxH (default 540x960)");

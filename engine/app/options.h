@@ -17,6 +17,7 @@ struct RunOptions {
   bool autoplay = false;
   int levels = -1;  // with autoplay: how many levels; < 0 = all
   std::string screenshotDir;
+  bool stateHash = false;  // print a hash of the simulated state per level and per run
   int width = 540, height = 960;
   bool offline = false;
   std::string logLevel = "info";

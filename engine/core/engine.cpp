@@ -6,6 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/profile.h"
+#include "engine/core/random.h"
 #include "engine/core/reflect.h"
 #include "engine/core/routine_state.h"
 #include "engine/core/scene.h"
@@ -115,6 +116,7 @@ void Engine::releaseLifecycle(const std::vector<GameObject*>& roots) {
 void Engine::frame() {
   g_current = this;
   double real = clock_->advance();
+  time_.realDeltaTime = real;
   time_.unscaledDeltaTime = static_cast<float>(real);
   time_.realtimeSinceStartup += real;
   time_.unscaledTime += real;
@@ -195,6 +197,14 @@ void Engine::fixedSteps() {
     time_.inFixedStep = false;
   }
   if (time_.fixedAccumulator < 0) time_.fixedAccumulator = 0;
+}
+
+void Engine::startScene() {
+  // Whatever the scene before left in the accumulator would shift every fixed step of
+  // this one against its frames (and so its input).
+  time_.fixedAccumulator = 0;
+  Random::restart();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->sceneStarting();
 }
 
 void Engine::setApplicationPaused(bool paused) {

@@ -114,6 +114,9 @@ class Engine {
   void destroyNow(Component* c);
   void compact();
   void mergeNewSystems();
+  // A scene load, between the old scene's teardown and the new one's wake-up: the
+  // fixed-step accumulator, the random stream and every system start afresh.
+  void startScene();
   template <class F>
   void eachSystem(F&& f) {
     ++walkingSystems_;

@@ -5,13 +5,19 @@
 
 namespace rf {
 namespace {
+constexpr uint64_t kDefaultSeed = 0x5eed;
+uint64_t g_seed = kDefaultSeed;
 std::mt19937_64& rng() {
-  static std::mt19937_64 r(0x5eed);
+  static std::mt19937_64 r(kDefaultSeed);
   return r;
 }
 }  // namespace
 
-void Random::seed(uint64_t s) { rng().seed(s); }
+void Random::seed(uint64_t s) {
+  g_seed = s;
+  rng().seed(s);
+}
+void Random::restart() { rng().seed(g_seed); }
 
 float Random::value() {
   return static_cast<float>(static_cast<double>(rng()() >> 11) * (1.0 / 9007199254740991.0));

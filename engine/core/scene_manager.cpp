@@ -148,6 +148,7 @@ bool SceneManager::build(const std::string& name) {
   }
   for (size_t i = 0; i < e.systems().size(); ++i) e.systems()[i]->sceneUnloading();
   unloadAll();
+  e.startScene();
   Scene* raw = scene.get();
   scenes_.push_back(std::move(scene));
   active_ = raw;

@@ -16,6 +16,10 @@ class System {
   virtual void present() {}              // 7. after onGUI: draw the overlay, swap
   virtual void endFrame() {}             // 7. after end-of-frame waits and destruction
   virtual void sceneUnloading() {}       // before a scene's objects are destroyed
+  // After the old scene's objects are gone, before the new scene's wake: a level's
+  // simulation depends only on its own scene, input and seed, so what a system keeps
+  // per scene (solver state, caches, orderings) starts afresh here.
+  virtual void sceneStarting() {}
   virtual void sceneLoaded() {}          // after a new scene became active
 };
 

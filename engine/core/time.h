@@ -13,6 +13,7 @@ struct TimeState {
   double realtimeSinceStartup = 0;
   double fixedTime = 0;
   double fixedAccumulator = 0;
+  double realDeltaTime = 0;  // the clock's last step as it came, before unscaledDeltaTime's rounding
   float deltaTime = 0;
   float unscaledDeltaTime = 0;
   float fixedDeltaTime = 0.02f;

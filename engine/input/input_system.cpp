@@ -54,8 +54,7 @@ InputSystem::~InputSystem() {
 
 void InputSystem::playTrack(PointerTrack track) {
   if (state_.buttonHeld(0)) queuePointerUp(state_.pointerPosition());
-  Engine* engine = Engine::currentOrNull();
-  trackStart_ = engine ? engine->time().realtimeSinceStartup : 0.0;
+  trackTime_ = 0.0;
   player_.start(std::move(track));
 }
 
@@ -99,9 +98,12 @@ void InputSystem::beginFrame() {
   queue_.clear();
 
   if (player_.active()) {
+    // Summed from the track's own start, not read as (now - start): that difference
+    // rounds by how long the process has run, and a point due at 0.5 s would land a
+    // frame apart in a level played first or later.
     Engine* engine = Engine::currentOrNull();
-    const double now = engine ? engine->time().realtimeSinceStartup : 0.0;
-    player_.advanceTo(now - trackStart_, state_);
+    trackTime_ += engine ? engine->time().realDeltaTime : 0.0;
+    player_.advanceTo(trackTime_, state_);
   }
 }
 

@@ -8,7 +8,8 @@
 //     (Engine::setApplicationPaused), and hands every event to the hooks of
 //     engine/input/detail/sdl_event_hooks.h.
 //  2. Events queued by code or tests (queuePointerDown ...), in call order.
-//  3. A scripted pointer track, advanced to the engine's unscaled time since it started.
+//  3. A scripted pointer track, advanced by the engine's real time since it started (the
+//     clock's steps summed from zero, so a track replays alike whenever it starts).
 //     While a track plays it owns the pointer: live mouse and touch are ignored (keys are
 //     still read).
 // Installs its state as the one rf::Input reads, for as long as it lives.
@@ -69,7 +70,7 @@ class InputSystem : public System {
 
   InputState state_;
   PointerTrackPlayer player_;
-  double trackStart_ = 0.0;
+  double trackTime_ = 0.0;  // real seconds since the track started
   bool live_ = true;
   bool paused_ = false;
   bool minimized_ = false;

@@ -240,7 +240,7 @@ void PointerTrackPlayer::advanceTo(double time, InputState& state) {
   if (!active_) return;
   const glm::vec2 screen(static_cast<float>(state.screenWidth()), static_cast<float>(state.screenHeight()));
   const auto& events = track_.events();
-  while (next_ < events.size() && events[next_].t <= time) {
+  while (next_ < events.size() && events[next_].t <= time + kDueEpsilon) {
     const PointerTrackEvent& ev = events[next_++];
     const glm::vec2 px = ev.point * screen;
     switch (ev.kind) {

@@ -64,8 +64,10 @@ class PointerTrack {
 };
 
 // Plays a track into an InputState: each call applies, in order, every event not yet
-// applied whose t is at or before the given track time, then places a held pointer on
-// the way to the next point.
+// applied whose t is at or before the given track time (within kDueEpsilon, since a
+// clock summed from frame steps falls short of whole times: 30 steps of 1/60 s are
+// 0.49999999999999994 s, and an event at 0.5 s belongs to frame 30), then places a held
+// pointer on the way to the next point.
 class PointerTrackPlayer {
  public:
   void start(PointerTrack track);
@@ -74,6 +76,7 @@ class PointerTrackPlayer {
   bool finished() const { return active_ && next_ >= track_.events().size(); }
   const PointerTrack& track() const { return track_; }
 
+  static constexpr double kDueEpsilon = 1e-6;
   // time: seconds since the track started. Points are scaled by the state's screen size.
   void advanceTo(double time, InputState& state);
 

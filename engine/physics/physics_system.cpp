@@ -138,6 +138,12 @@ void PhysicsSystem::sortBodies() {
   bodiesUnsorted_ = false;
 }
 
+void PhysicsSystem::sceneStarting() {
+  world_.startAfresh();
+  contactCursor_ = 0;
+  triggerCursor_ = 0;
+}
+
 void PhysicsSystem::fixedStep(float dt) {
   PROFILE_SCOPE("physics");
   if (dt != world_.fixedDeltaTime()) world_.setFixedDeltaTime(dt);

@@ -41,6 +41,8 @@ class PhysicsSystem : public System {
   void endFrame() override;
   void sceneUnloading() override { unloading_ = true; }
   void sceneLoaded() override { unloading_ = false; }
+  // The old scene's bodies are gone: the physics server starts afresh.
+  void sceneStarting() override;
 
   PhysicsWorld& world() { return world_; }
   bool dispatching() const { return dispatching_; }

@@ -3,6 +3,9 @@
 // queries live in the files beside this one.
 #include "engine/physics/physics_world.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
@@ -148,7 +151,7 @@ class CcdWorld : public Base {
 // ---------------------------------------------------------------------------
 // Impl
 
-PhysicsWorld::Impl::Impl(const Config& c) : config(c) {
+void PhysicsWorld::Impl::buildBullet() {
   // Bullet's default pools hold 4096 contact manifolds and pair algorithms (4.4 MB, all
   // touched at start). A 70-level autoplay peaks at ~100 of each; past the pool Bullet
   // falls back to the heap, so 512 leaves headroom without the megabytes.
@@ -189,6 +192,10 @@ PhysicsWorld::Impl::Impl(const Config& c) : config(c) {
   gCalculateCombinedRestitutionCallback = averageRestitution;
   gCompoundChildShapePairCallback = childShapePairFilter;
   gCompoundCompoundChildShapePairCallback = childShapePairFilter;
+}
+
+PhysicsWorld::Impl::Impl(const Config& c) : config(c) {
+  buildBullet();
   queryObject.setCollisionShape(&querySphere);
   prevPairs.reserve(64);
   curPairs.reserve(64);
@@ -387,6 +394,46 @@ void PhysicsWorld::setFixedDeltaTime(float seconds) {
   if (seconds == w.config.fixedDeltaTime) return;
   w.config.fixedDeltaTime = seconds;
   for (uint32_t s : w.liveBodies) w.applyDamping(w.bodies[s]);
+}
+
+void PhysicsWorld::startAfresh() {
+  Impl& w = *impl_;
+  if (w.stepping) return;
+  // Everything out of the old Bullet world, then the old world gone, newest part first.
+  for (auto& j : w.joints)
+    if (j.alive) w.world->removeConstraint(j.c.get());
+  for (uint32_t s = 0; s < w.colliders.size(); ++s) w.removeColliderObject(s);
+  for (uint32_t s : w.liveBodies)
+    if (w.bodies[s].rb->getBroadphaseHandle()) w.world->removeRigidBody(w.bodies[s].rb);
+  w.world.reset();
+  w.softWorld = nullptr;
+  w.softInfo.reset();
+  w.solver.reset();
+  w.broadphase.reset();
+  w.dispatcher.reset();
+  w.collisionConfig.reset();
+  w.buildBullet();
+
+  // What stays goes back in slot order; free slots are handed out lowest first (the
+  // lists are popped from the back), so the next scene's bodies get the slots, and so
+  // the pair keys and loop orders, they got the first time.
+  std::sort(w.liveBodies.begin(), w.liveBodies.end());
+  for (auto* list : {&w.freeBodies, &w.freeColliders, &w.freeJoints})
+    std::sort(list->begin(), list->end(), std::greater<uint32_t>());
+  for (uint32_t s : w.liveBodies) w.readdBody(w.bodies[s]);
+  for (uint32_t s = 0; s < w.colliders.size(); ++s)
+    if (w.colliders[s].alive) w.addColliderObject(s);
+  for (auto& j : w.joints)
+    if (j.alive) w.world->addConstraint(j.c.get(), !j.enableCollision);
+
+  // Touching pairs begin again in the new world.
+  w.prevPairs.clear();
+  w.curPairs.clear();
+  w.prevApproach.clear();
+  w.curApproach.clear();
+  w.contactEvents.clear();
+  w.triggerEvents.clear();
+  w.posesDirty = true;
 }
 
 // ---- stepping

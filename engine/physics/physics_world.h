@@ -213,6 +213,13 @@ class PhysicsWorld {
                uint32_t layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
 
   // ---- stepping and events
+  // Rebuilds Bullet's world, broadphase, dispatcher and solver and puts back what is in
+  // the world now, in slot order; free slots are handed out lowest first from here on.
+  // The broadphase tree and pair cache, contact manifolds, the solver's state and
+  // Bullet's step remainder start from nothing, so what follows depends only on what
+  // the world holds (a scene load calls it once the old scene is gone). Touching pairs
+  // are forgotten: pairs that still touch begin again at the next step.
+  void startAfresh();
   void step();
   std::span<const ContactEvent> contactEvents() const;
   std::span<const TriggerEvent> triggerEvents() const;

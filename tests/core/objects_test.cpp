@@ -5,6 +5,7 @@
 #include "engine/core/random.h"
 #include "engine/core/reflect.h"
 #include "engine/core/scene.h"
+#include "engine/core/state_hasher.h"
 #include "engine/core/world.h"
 
 namespace {
@@ -191,6 +192,28 @@ TEST(MathTest, LookRotationAndNormalisation) {
 TEST(MathTest, InsideUnitSphereStaysInside) {
   rf::Random::seed(3);
   for (int i = 0; i < 1000; ++i) EXPECT_LE(glm::length(rf::Random::insideUnitSphere()), 1.0f);
+}
+
+// The state hash is plain FNV-1a 64 over bytes, so hashes from any build compare; floats
+// go in by their bit patterns, least significant byte first.
+TEST(StateHasherTest, IsFnv1a64OverLittleEndianBytes) {
+  auto bytes = [](std::string_view text) {
+    rf::StateHasher h;
+    for (char c : text) h.addByte(static_cast<uint8_t>(c));
+    return h.value();
+  };
+  EXPECT_EQ(rf::StateHasher().value(), 0xcbf29ce484222325ull);
+  EXPECT_EQ(bytes("a"), 0xaf63dc4c8601ec8cull);
+  EXPECT_EQ(bytes("foobar"), 0x85944171f73967e8ull);
+
+  rf::StateHasher one, pattern;
+  one.add(1.0f);
+  for (uint8_t b : {0x00, 0x00, 0x80, 0x3f}) pattern.addByte(b);
+  EXPECT_EQ(one.value(), pattern.value());
+  rf::StateHasher zero, negativeZero;
+  zero.add(0.0f);
+  negativeZero.add(-0.0f);
+  EXPECT_NE(zero.value(), negativeZero.value()) << "bits, not values";
 }
 
 }  // namespace

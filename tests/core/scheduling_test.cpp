@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
+#include "engine/core/random.h"
 #include "engine/core/reflect.h"
+#include "engine/core/scene.h"
 #include "engine/core/routine.h"
 #include "engine/core/world.h"
 
@@ -122,6 +124,46 @@ TEST_F(SchedulingTest, RoutinesStopWithTheirObject) {
   rf::destroy(t->gameObject());
   engine.frame();
   seconds(2);  // the frame is gone: nothing may touch it
+}
+
+// A scene starts on its own fixed-step phase and random stream, whatever ran before it:
+// the frames that get a fixed step, and the numbers drawn, are those of a first load.
+TEST(SceneStart, FixedStepsAndRandomNumbersDoNotDependOnWhatRanBefore) {
+  struct Start {
+    std::vector<int> steps;  // fixed steps in each frame from the load
+    float firstDraw = 0;
+  };
+  auto play = [](int framesBefore) {
+    rf::Engine engine;
+    rf::Random::seed(11);
+    Ticker* ticker = nullptr;
+    engine.scenes().addScene("before", [](rf::Scene& s, std::string&) { return s.createObject("x") != nullptr; });
+    engine.scenes().addScene("level", [&](rf::Scene& s, std::string&) {
+      ticker = s.createObject("t")->addComponent<Ticker>();
+      return true;
+    });
+    EXPECT_TRUE(engine.scenes().loadNow("before"));
+    for (int i = 0; i < framesBefore; ++i) {
+      engine.frame();
+      rf::Random::value();
+    }
+    engine.scenes().loadScene("level");  // takes effect in the next frame, as the game's loads do
+    Start out;
+    for (int i = 0; i < 9; ++i) {
+      const int before = ticker ? ticker->fixedSteps : 0;
+      engine.frame();
+      out.steps.push_back(ticker->fixedSteps - before);
+      if (i == 0) out.firstDraw = rf::Random::value();
+    }
+    return out;
+  };
+  const Start first = play(0);
+  EXPECT_EQ(first.steps, (std::vector<int>{0, 1, 1, 1, 1, 1, 0, 1, 1})) << "1/60 s frames, 0.02 s steps";
+  for (int before : {1, 2, 3, 4, 5, 31}) {
+    const Start later = play(before);
+    EXPECT_EQ(later.steps, first.steps) << before << " frames before";
+    EXPECT_EQ(later.firstDraw, first.firstDraw) << before << " frames before";
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // turn and the progress is stored, also across the wrap from the last level to the first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -60,17 +62,71 @@ TEST(Autoplay, TheLastLevelWrapsToTheFirstWhileTheNumberGoesOn) {
   EXPECT_EQ(prefs.get("currentLevelText", -1), 71);
 }
 
+// State lines by level, in the order printed ("level007 state HEX").
+std::map<std::string, std::vector<std::string>> stateLines(const std::string& out) {
+  std::map<std::string, std::vector<std::string>> byLevel;
+  std::istringstream in(out);
+  std::smatch m;
+  for (std::string l; std::getline(in, l);)
+    if (std::regex_match(l, m, std::regex(R"((level\d{3}) state ([0-9a-f]{16}))"))) byLevel[m[1]].push_back(m[2]);
+  return byLevel;
+}
+
+std::vector<std::string> lastLines(const std::string& out, size_t n) {
+  std::vector<std::string> all;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);)
+    if (!l.empty()) all.push_back(l);
+  return {all.end() - long(std::min(n, all.size())), all.end()};
+}
+
 // Every level's stored solution still wins when the levels are played in a row, as the
-// game plays them (each level starts from what the ones before left behind).
-TEST(Autoplay, EveryLevelIsWonOnceInARow) {
+// game plays them (each level starts from what the ones before left behind); the first
+// two, played again after the wrap, end in the very state of their first pass.
+TEST(Autoplay, EveryLevelIsWonInARowAndALevelPlayedAgainEndsAlike) {
   e2e::TempDir data;
-  auto r = e2e::run("ragfling", "--headless --autoplay --data-dir '" + data.path.string() + "'");
+  auto r = e2e::run("ragfling", "--headless --autoplay --levels 72 --state-hash --log-level warn --data-dir '" +
+                                    data.path.string() + "'");
   EXPECT_EQ(r.exitCode, 0) << r.out;
   std::string notWon;
   for (const std::string& l : levelLines(r.out))
     if (l.find("not won") != std::string::npos) notWon += l + "\n";
   EXPECT_EQ(notWon, "");
-  EXPECT_NE(r.out.find("won 70 of 70 levels"), std::string::npos) << r.out;
+  const auto states = stateLines(r.out);
+  EXPECT_EQ(states.size(), 70u);
+  for (const char* level : {"level001", "level002"}) {
+    auto it = states.find(level);
+    ASSERT_NE(it, states.end()) << level;
+    ASSERT_EQ(it->second.size(), 2u) << level;
+    EXPECT_EQ(it->second[0], it->second[1]) << level << ": the second pass ends elsewhere";
+  }
+  const auto last = lastLines(r.out, 2);
+  ASSERT_EQ(last.size(), 2u);
+  EXPECT_TRUE(std::regex_match(last[0], std::regex("state [0-9a-f]{16}"))) << last[0];
+  EXPECT_EQ(last[1], "won 72 of 72 levels");
+}
+
+// The same run gives the same hashes in another process, and each level's line follows
+// its result.
+TEST(Autoplay, StateHashesAreTheSameAcrossRuns) {
+  auto play = [] {
+    e2e::TempDir data;
+    auto r = e2e::run("ragfling",
+                      "--headless --autoplay --levels 2 --state-hash --log-level warn --data-dir '" +
+                          data.path.string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    return lastLines(r.out, 6);
+  };
+  const auto first = play();
+  ASSERT_EQ(first.size(), 6u);
+  const std::regex level(R"(level00[12] state [0-9a-f]{16})");
+  EXPECT_EQ(first[0].rfind("level001 won ", 0), 0u) << first[0];
+  EXPECT_TRUE(std::regex_match(first[1], level) && first[1].rfind("level001", 0) == 0) << first[1];
+  EXPECT_EQ(first[2].rfind("level002 won ", 0), 0u) << first[2];
+  EXPECT_TRUE(std::regex_match(first[3], level) && first[3].rfind("level002", 0) == 0) << first[3];
+  EXPECT_TRUE(std::regex_match(first[4], std::regex("state [0-9a-f]{16}"))) << first[4];
+  EXPECT_EQ(first[5], "won 2 of 2 levels");
+  EXPECT_EQ(play(), first);
 }
 
 // The figure prefab is generated from the humanoid rig; a rig change without a new

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
@@ -40,6 +42,34 @@ TEST(InputSystem, TrackRunsOnTheEngineClock) {
   EXPECT_EQ(downAt, 30);
   EXPECT_EQ(upAt, 60);
   EXPECT_TRUE(input.trackFinished());
+}
+
+// A level's solution replays alike however long the process has run: the track's clock
+// is its own, not the difference of two large run times, which rounds differently.
+TEST(InputSystem, ATrackReplaysAlikeWhenItStartsLate) {
+  Screen::setSize(540, 960);
+  FileError err;
+  auto track = PointerTrack::parse(
+      "- { t: 0.5, down: [0.5, 0.25] }\n- { t: 0.55, move: [0.2, 0.5] }\n- { t: 1.3, move: [0.9, 0.8] }\n"
+      "- { t: 1.5, up: true }\n",
+      "t.yaml", &err);
+  ASSERT_TRUE(track) << err.str();
+  auto replay = [&](double startedAt) {
+    Engine engine;
+    auto& input = engine.system<InputSystem>();
+    input.setLive(false);
+    engine.time().realtimeSinceStartup = startedAt;
+    input.playTrack(*track);
+    std::vector<glm::vec2> held;  // where the finger is each frame it is down
+    for (int f = 0; f < 100; ++f) {
+      engine.frame();
+      if (Input::getMouseButton(0)) held.push_back(Input::mousePosition());
+    }
+    return held;
+  };
+  const auto first = replay(0);
+  ASSERT_EQ(first.size(), 60u) << "down from 0.5 s to 1.5 s";
+  for (double late : {97.3, 333.35, 1234.5678, 86400.1}) EXPECT_EQ(replay(late), first) << "started at " << late << " s";
 }
 
 TEST(InputSystem, QueuedEventsLandInTheNextFrame) {

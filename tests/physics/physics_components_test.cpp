@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/state_probe.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/reflect.h"
@@ -87,6 +88,38 @@ struct Components : ::testing::Test {
   }
   void seconds(float s) { engine.runFrames(int(s * 60.0f + 0.5f)); }
 };
+
+// A scene's simulation starts afresh at its load: played again after another scene's
+// bodies have come and gone, a pile of boxes moves to the same bits as the first time
+// (the physics server's pair cache, broadphase, manifolds and slots start anew).
+TEST_F(Components, AScenePlayedAgainAfterAnotherMovesExactlyAlike) {
+  engine.scenes().addScene("pile", [this](rf::Scene&, std::string&) {
+    ground();
+    for (int i = 0; i < 12; ++i) {
+      GameObject* box = object("box" + std::to_string(i), vec3(0.7f * float(i % 4), 0.5f + 1.05f * float(i / 4), 0.3f * float(i % 3)));
+      box->transform().setRotation(glm::angleAxis(0.2f * float(i), glm::normalize(vec3(1, 2, 3))));
+      box->addComponent<rf::Rigidbody>();
+      box->addComponent<rf::BoxCollider>();
+    }
+    ball("ball", vec3(-3, 2, 0))->getComponent<rf::Rigidbody>()->setVelocity(vec3(12, 2, 0));
+    return true;
+  });
+  engine.scenes().addScene("other", [this](rf::Scene&, std::string&) {
+    ground();
+    for (int i = 0; i < 30; ++i) ball("b" + std::to_string(i), vec3(0.3f * float(i % 7), 1 + 0.6f * float(i), 0.1f * float(i % 5)));
+    return true;
+  });
+  auto play = [&](const char* scene) {
+    EXPECT_TRUE(engine.scenes().loadNow(scene));
+    engine.runFrames(150);
+    return rf::hashSimulatedState(engine);
+  };
+  const uint64_t first = play("pile");
+  play("other");
+  for (int i : {4, 1, 17, 9, 22}) rf::destroy(GameObject::find("b" + std::to_string(i)));  // slots freed out of order
+  engine.runFrames(20);
+  EXPECT_EQ(play("pile"), first);
+}
 
 TEST_F(Components, ADynamicBodyWritesItsPoseAndATransformMoveTeleportsIt) {
   GameObject* b = ball("ball", vec3(0, 100, 0));

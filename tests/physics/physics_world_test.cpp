@@ -613,6 +613,37 @@ TEST_F(World, AJointToTheWorldHoldsABodyUp) {
   EXPECT_NEAR(world.bodyPose(a).position.y, 5.0f, 0.02f);
 }
 
+// A fresh start (a scene load) rebuilds Bullet's side and puts back what the world holds:
+// a body in flight keeps its motion and still lands on the ground, a body jointed to the
+// world stays up, and freed slots are handed out lowest first.
+TEST_F(World, AFreshStartKeepsWhatTheWorldHoldsAndReusesTheLowestSlots) {
+  ground();
+  BodyId spare1 = body(vec3(10, 5, 0), ShapeDesc::sphere(0.25f));
+  BodyId ball = body(vec3(0, 3, 0), ShapeDesc::sphere(0.25f));
+  BodyId spare3 = body(vec3(-10, 5, 0), ShapeDesc::sphere(0.25f));
+  BodyId held = body(vec3(3, 5, 0), ShapeDesc::sphere(0.25f));
+  rf::JointDesc j;
+  j.body = held;
+  j.limits.linear = {rf::JointMotion::Locked, rf::JointMotion::Locked, rf::JointMotion::Locked};
+  world.createJoint(j);
+  world.setVelocity(ball, vec3(1, 0, 0));
+  steps(10);
+  const Pose before = world.bodyPose(ball);
+  const vec3 v = world.velocity(ball);
+  world.destroyBody(spare1);
+  world.destroyBody(spare3);
+
+  world.startAfresh();
+  EXPECT_EQ(world.bodyPose(ball).position, before.position);
+  EXPECT_EQ(world.velocity(ball), v);
+  steps(100);
+  EXPECT_NEAR(world.bodyPose(ball).position.y, 0.25f, 0.02f) << "lands on the ground put back";
+  EXPECT_GT(world.bodyPose(ball).position.x, 1.0f) << "kept its motion";
+  EXPECT_NEAR(world.bodyPose(held).position.y, 5.0f, 0.02f) << "the joint was put back";
+  EXPECT_EQ(body(vec3(0, 9, 0), ShapeDesc::sphere(0.25f)).index, spare1.index);
+  EXPECT_EQ(body(vec3(2, 9, 0), ShapeDesc::sphere(0.25f)).index, spare3.index);
+}
+
 TEST_F(World, AnAngularLimitStopsTheTurnAboutTheJointAxis) {
   // The joint's x axis is given in the body's frame; turning about it stops
   // at the limit, turning about a locked axis does not happen.

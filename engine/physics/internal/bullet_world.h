@@ -192,6 +192,8 @@ struct PhysicsWorld::Impl {
   void groupMotion(uint32_t bodySlot);
   std::vector<uint32_t> groupStack;
 
+  // Makes the collision configuration, dispatcher, broadphase, solver and world.
+  void buildBullet();
   void preStep();
   void postStep();
   // Each substep appends the touching pairs of its manifolds; after the step they
