@@ -17,6 +17,7 @@ const Bench kBenches[] = {
     {"frame", runFrameBench},
     {"feel", runFeelBench},
     {"tracks", runTracksBench},
+    {"load", runLoadBench},
 };
 
 void usage() {
