@@ -5,23 +5,24 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include "engine/core/log.h"
 
-#include "engine/audio/clip_synth.h"
+#include "engine/audio/builtin_clips.h"
 
 namespace rf {
 namespace {
 
 // Cubic Hermite resampling of a mono clip; `ratio` input samples per output sample.
 // Loops get an exact whole number of output samples and wrap, so the seam stays clean.
-std::vector<float> resample(const std::vector<float>& in, double ratio, bool loop) {
+std::vector<float> resample(std::span<const float> in, double ratio, bool loop) {
   const size_t n = in.size();
   if (n == 0) return {};
-  if (std::fabs(ratio - 1.0) < 1e-9) return in;
+  if (std::fabs(ratio - 1.0) < 1e-9) return std::vector<float>(in.begin(), in.end());
   size_t outLen = static_cast<size_t>(std::max(1.0, std::round(static_cast<double>(n) / ratio)));
   if (loop) ratio = static_cast<double>(n) / static_cast<double>(outLen);
   auto at = [&](long i) -> float {
@@ -123,7 +124,10 @@ struct AudioMixer::Impl {
       }
     }
     evictIfFull();
-    std::vector<float> mono = resample(clip.samples(), ratio, loop);
+    // At pitch 1 the clip's own samples are converted as they are (no copy).
+    std::vector<float> resampled;
+    std::span<const float> mono = clip.samples();
+    if (std::fabs(ratio - 1.0) >= 1e-9) mono = resampled = resample(mono, ratio, loop);
 
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, 1, freq, format, static_cast<Uint8>(channels), freq) < 0) {

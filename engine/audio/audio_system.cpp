@@ -5,7 +5,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/clip_synth.h"
+#include "engine/audio/builtin_clips.h"
 #include "engine/core/engine.h"
 #include "engine/core/reflect.h"
 
@@ -13,7 +13,6 @@ namespace rf {
 
 AudioSystem::AudioSystem() {
   sources_.reserve(64);
-  AudioClip::preloadBuiltins();
   AudioMixer& mixer = AudioMixer::instance();
   if (mixer.open())
     for (const audio::ClipRecipe& r : audio::builtinClips()) mixer.preload(AudioClip::find(r.name));
