@@ -18,6 +18,7 @@ const Bench kBenches[] = {
     {"feel", runFeelBench},
     {"tracks", runTracksBench},
     {"load", runLoadBench},
+    {"startup", runStartupBench},
 };
 
 void usage() {

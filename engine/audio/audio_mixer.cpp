@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -50,7 +51,9 @@ struct Chunk {
   int pitchKey = 100;  // pitch × 100
   bool loop = false;
   Mix_Chunk* chunk = nullptr;
-  std::vector<uint8_t> data;  // owned PCM in device format (QuickLoad does not copy)
+  // Owned PCM in device format (QuickLoad does not copy). Not zero-filled first: the
+  // conversion writes every byte that is played, and untouched pages stay unmapped.
+  std::unique_ptr<uint8_t[]> data;
   uint64_t lastUse = 0;
 };
 
@@ -139,9 +142,9 @@ struct AudioMixer::Impl {
     c->pitchKey = key;
     c->loop = loop;
     const size_t bytes = mono.size() * sizeof(float);
-    c->data.resize(bytes * static_cast<size_t>(std::max(1, cvt.len_mult)));
-    std::memcpy(c->data.data(), mono.data(), bytes);
-    cvt.buf = c->data.data();
+    c->data = std::make_unique_for_overwrite<uint8_t[]>(bytes * static_cast<size_t>(std::max(1, cvt.len_mult)));
+    std::memcpy(c->data.get(), mono.data(), bytes);
+    cvt.buf = c->data.get();
     cvt.len = static_cast<int>(bytes);
     if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
       log::warn("audio: converting clip '{}' failed: {}", clip.name(), SDL_GetError());
@@ -149,8 +152,7 @@ struct AudioMixer::Impl {
       return nullptr;
     }
     const size_t converted = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : bytes;
-    c->data.resize(converted);
-    c->chunk = Mix_QuickLoad_RAW(c->data.data(), static_cast<Uint32>(converted));
+    c->chunk = Mix_QuickLoad_RAW(c->data.get(), static_cast<Uint32>(converted));
     if (!c->chunk) {
       log::warn("audio: cannot load clip '{}': {}", clip.name(), Mix_GetError());
       delete c;
@@ -258,6 +260,11 @@ void AudioMixer::close() {
 }
 
 bool AudioMixer::isOpen() const { return impl_->open; }
+
+bool AudioMixer::isDummyDevice() const {
+  const char* driver = impl_->open ? SDL_GetCurrentAudioDriver() : nullptr;
+  return driver && std::strcmp(driver, "dummy") == 0;
+}
 
 VoiceId AudioMixer::play(const AudioClip& clip, const PlayParams& params) {
   Impl& m = *impl_;

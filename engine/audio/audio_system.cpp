@@ -19,8 +19,13 @@ AudioSystem::AudioSystem() {
 }
 
 AudioSystem::~AudioSystem() {
-  AudioMixer::instance().stopAll();
-  AudioMixer::instance().close();
+  AudioMixer& mixer = AudioMixer::instance();
+  mixer.stopAll();
+  // Closing a device waits two buffer lengths for the sound to drain (SDL's close): some
+  // 50 ms at the end of every headless run and of every engine a test makes. The dummy
+  // driver has nothing to drain, so its device stays open for the next engine, or until
+  // the process ends.
+  if (!mixer.isDummyDevice()) mixer.close();
 }
 
 bool AudioSystem::deviceOpen() const { return AudioMixer::instance().isOpen(); }
