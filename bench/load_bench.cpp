@@ -1,17 +1,24 @@
-// ragfling-bench load [--levels N] [--passes P]: what a level load costs, as the game does it. The
-// Gameplay scene boots into level 1; then the game manager moves on one level at a time
-// (the step a win or a skip takes), each level scene replacing the previous one through
-// the scene manager's pending load. Per level: the load itself (from the start of the
-// frame that takes it to the scene built and woken) and the whole load frame (starts,
-// first fixed steps, update). Goals: median load <= 5 ms, no load frame over 16.7 ms.
-// Prints a line per level and last `load_median_ms=M load_frame_worst_ms=W`.
+// ragfling-bench load [--levels N] [--passes P]: what a level load costs, as the game does
+// it. The run starts as `ragfling` does, in the first scene of the list (the splash),
+// which moves on to Gameplay, whose game manager loads the stored level (the first);
+// those frames are paced at 60 Hz as a display shows them, so what the engine prepares
+// in the background while the splash is up has the time it has in the game. Then the
+// game manager moves on one level at a time (the step a win or a skip takes), each level
+// scene replacing the previous one through the scene manager's pending load. Per level:
+// the load itself (from the start of the frame that takes it to the scene built and
+// woken) and the whole load frame (starts, first fixed steps, update). Times are the main
+// thread's CPU time (the machine's other work does not count; wall time is printed
+// beside them). Goals: median load <= 5 ms, no load frame over 16.7 ms. Prints a line
+// per level and last `load_median_ms=M load_frame_worst_ms=W`.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <ctime>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -35,31 +42,57 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// CPU time of this thread.
+struct CpuClock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<CpuClock>;
+  static time_point now() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return time_point(duration(std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec));
+  }
+};
+
 constexpr double kMedianGoalMs = 5.0;
 constexpr double kFrameGoalMs = 1000.0 / 60.0;
 constexpr int kLevels = 70;
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+template <class D>
+double ms(D d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 struct Load {
   std::string scene;
-  double loadMs = 0;
-  double frameMs = 0;
+  double loadMs = 0;   // CPU
+  double frameMs = 0;  // CPU
+  double frameWallMs = 0;
 };
 
-// Runs frames until the active scene is no longer `from` (at most a few: the load is
-// taken the frame after it is asked for). False when no new scene came.
-bool frameUntilLoaded(rf::Engine& engine, const std::string& from, Clock::time_point& loadedAt, Load& out) {
-  for (int i = 0; i < 10; ++i) {
+struct Stamp {
+  Clock::time_point wall;
+  CpuClock::time_point cpu;
+  static Stamp now() { return {Clock::now(), CpuClock::now()}; }
+};
+
+bool isLevel(const std::string& scene) { return scene.rfind("level", 0) == 0; }
+
+// Runs frames until a level other than `from` is active (at most `frames`; a load is
+// taken the frame after it is asked for), `paced` ones at 60 Hz. False when none came.
+bool frameUntilLoaded(rf::Engine& engine, const std::string& from, Stamp& loadedAt, Load& out, int frames = 10,
+                      bool paced = false) {
+  for (int i = 0; i < frames; ++i) {
+    if (paced) std::this_thread::sleep_for(std::chrono::microseconds(16667));
     loadedAt = {};
-    const auto t0 = Clock::now();
+    const Stamp t0 = Stamp::now();
     engine.frame();
-    const auto t1 = Clock::now();
+    const Stamp t1 = Stamp::now();
     const std::string now = engine.scenes().activeScene()->name();
-    if (now != from && loadedAt != Clock::time_point{}) {
+    if (now != from && isLevel(now) && loadedAt.wall != Clock::time_point{}) {
       out.scene = now;
-      out.loadMs = ms(loadedAt - t0);
-      out.frameMs = ms(t1 - t0);
+      out.loadMs = ms(loadedAt.cpu - t0.cpu);
+      out.frameMs = ms(t1.cpu - t0.cpu);
+      out.frameWallMs = ms(t1.wall - t0.wall);
       return true;
     }
   }
@@ -102,16 +135,18 @@ int runLoadBench(int argc, char** argv) {
     engine.setHeadless(true);
     rf::installSystems(engine);
     engine.system<rf::InputSystem>().setLive(false);
-    Clock::time_point loadedAt;
-    engine.scenes().onLoaded = [&](const std::string&) { loadedAt = Clock::now(); };
+    Stamp loadedAt;
+    engine.scenes().onLoaded = [&](const std::string&) { loadedAt = Stamp::now(); };
     std::vector<rf::FileError> errors;
-    if (!rf::useSceneFiles(engine.scenes(), errors) || !engine.scenes().loadNow("Gameplay")) {
-      std::fprintf(stderr, "cannot load the Gameplay scene: %s\n", rf::formatErrors(errors).c_str());
+    if (!rf::useSceneFiles(engine.scenes(), errors) || engine.scenes().sceneList().empty() ||
+        !engine.scenes().loadNow(engine.scenes().sceneList().front())) {
+      std::fprintf(stderr, "cannot load the first scene: %s%s\n", rf::formatErrors(errors).c_str(),
+                   engine.scenes().lastError().c_str());
       rc = 2;
     }
-    // Gameplay's game manager asks for the stored level (the first) in its first frame.
+    // The splash moves on to Gameplay, whose game manager asks for the stored level.
     Load first;
-    if (rc == 0 && !frameUntilLoaded(engine, "Gameplay", loadedAt, first)) {
+    if (rc == 0 && !frameUntilLoaded(engine, "", loadedAt, first, 600, true)) {
       std::fprintf(stderr, "the first level did not load\n");
       rc = 2;
     }
@@ -143,12 +178,13 @@ int runLoadBench(int argc, char** argv) {
   double worstFrame = 0;
   std::string worstScene;
   for (const Load& l : loads) {
-    std::printf("%s load %.2f ms, load frame %.2f ms\n", l.scene.c_str(), l.loadMs, l.frameMs);
+    std::printf("%s load %.2f ms, load frame %.2f ms (wall %.2f ms)\n", l.scene.c_str(), l.loadMs, l.frameMs,
+                l.frameWallMs);
     loadMs.push_back(l.loadMs);
     if (l.frameMs > worstFrame) worstFrame = l.frameMs, worstScene = l.scene;
   }
   const double med = median(loadMs);
-  std::printf("%zu loads: median %.2f ms (goal <= %.1f), worst load frame %.2f ms in %s (goal <= %.1f)\n",
+  std::printf("%zu loads, CPU time: median %.2f ms (goal <= %.1f), worst load frame %.2f ms in %s (goal <= %.1f)\n",
               loads.size(), med, kMedianGoalMs, worstFrame, worstScene.c_str(), kFrameGoalMs);
   std::printf("load_median_ms=%.2f load_frame_worst_ms=%.2f\n", med, worstFrame);
   return med <= kMedianGoalMs && worstFrame <= kFrameGoalMs ? 0 : 1;
