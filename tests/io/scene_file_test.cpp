@@ -460,6 +460,29 @@ TEST_F(SceneFiles, AKeptPrefabParseBuildsAsFreshAndGivesWayToAnEdit) {
   EXPECT_EQ(speeds(), std::pair(7.0f, 2.0f));
 }
 
+// Prefabs warm up on a worker once a load is asked for; the scene then builds as it would
+// have, and a broken prefab is still reported by the scene that uses it.
+TEST_F(SceneFiles, WarmedPrefabsBuildAsParsedOnesAndBrokenOnesAreStillReported) {
+  for (const bool broken : {false, true}) {
+    SCOPED_TRACE(broken ? "broken prefab" : "good prefab");
+    write("prefabs/figure.yaml", broken ? "prefab: figure\nobjects: [\n" : kFigure);
+    auto source = std::make_unique<rf::SceneFileSource>();
+    source->warmPrefabsLater({assets / "prefabs/figure.yaml"});
+    engine.scenes().setSource(std::move(source));
+    const auto load = engine.scenes().loadScene("good");
+    engine.frame();
+    ASSERT_TRUE(load->isDone);
+    EXPECT_EQ(load->failed, broken);
+    if (broken) {
+      EXPECT_NE(engine.scenes().lastError().find("figure.yaml"), std::string::npos) << engine.scenes().lastError();
+    } else {
+      ASSERT_EQ(engine.scenes().activeScene()->name(), "good") << engine.scenes().lastError();
+      EXPECT_EQ(GameObject::find("Other/Puppet")->getComponent<Spinner>()->speed, 2.0f);
+      EXPECT_EQ(GameObject::find("Dummy/Puppet")->getComponent<Spinner>()->speed, 7.0f);
+    }
+  }
+}
+
 TEST_F(SceneFiles, ValidateChecksEveryKindOfFile) {
   write("scenes/scenes.yaml", "scenes:\n  - good\n  - nope\n");
   write("scenes/typo.yaml",
