@@ -18,6 +18,8 @@ const Bench kBenches[] = {
     {"feel", runFeelBench},
     {"tracks", runTracksBench},
     {"memory", runMemoryBench},
+    {"load", runLoadBench},
+    {"startup", runStartupBench},
 };
 
 void usage() {

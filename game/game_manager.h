@@ -56,7 +56,7 @@ class GameManager : public rf::Behaviour {
   rf::Ref<rf::GameObject> completePanel;
   rf::Ref<rf::GameObject> rateUs;
   rf::Ref<rf::AudioSource> breakRagdoll;
-  std::string breakSound;              // clip name (engine/audio/clip_synth.h)
+  std::string breakSound;              // clip name (engine/audio/builtin_clips.h)
   rf::Ref<LevelManager> levelManager;  // written by each level's controller
   rf::Ref<rf::GameObject> settingsWindow;
   rf::Ref<rf::GameObject> retryButton;

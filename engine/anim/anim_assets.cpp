@@ -8,6 +8,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "engine/core/reflect.h"
+#include "engine/io/detail/file_text_cache.h"
 #include "engine/io/detail/yaml_load.h"
 #include "engine/io/paths.h"
 #include "engine/io/text_file.h"
@@ -469,6 +470,7 @@ class Parser {
         } else {
           std::vector<FileError> sub;
           body = loadAnimationClip(cn, sub);
+          if (body && clipFiles) clipFiles->emplace_back(cn, body);
           if (!body) {
             add(cl, f + ".clip", fmt::format("clip '{}' is neither under clips: nor a clip file", cn));
             for (auto& e : sub) errors_.push_back(std::move(e));
@@ -617,6 +619,9 @@ class Parser {
     added = std::move(t);
   }
 
+  // When set, the clip files the controller took its states from (name, clip).
+  std::vector<std::pair<std::string, std::shared_ptr<const AnimationClip>>>* clipFiles = nullptr;
+
  private:
   std::vector<FileError>& errors_;
   std::string file_;
@@ -644,9 +649,24 @@ bool readAsset(std::string_view name, std::string& path, std::string& text, std:
 }
 
 template <class T>
-std::map<std::string, std::shared_ptr<const T>>& cache() {
-  static std::map<std::string, std::shared_ptr<const T>> c;
+detail::FileTextCache<T>& cache() {
+  static detail::FileTextCache<T> c;
   return c;
+}
+
+using ClipFiles = std::vector<std::pair<std::string, std::shared_ptr<const AnimationClip>>>;
+
+std::shared_ptr<AnimatorController> parseController(std::string_view yaml, const std::string& displayName,
+                                                    std::vector<FileError>& errors, ClipFiles* clipFiles) {
+  YAML::Node root;
+  if (!loadYaml(yaml, displayName, root, errors)) return nullptr;
+  Parser p(errors, displayName);
+  p.clipFiles = clipFiles;
+  if (!root.IsMap() || !root["controller"]) {
+    p.add(root, "", "a controller file starts with 'controller: NAME'");
+    return nullptr;
+  }
+  return p.controller(root);
 }
 
 }  // namespace
@@ -668,35 +688,42 @@ std::shared_ptr<AnimationClip> parseAnimationClip(std::string_view yaml, const s
 std::shared_ptr<AnimatorController> parseAnimatorController(std::string_view yaml,
                                                             const std::string& displayName,
                                                             std::vector<FileError>& errors) {
-  YAML::Node root;
-  if (!loadYaml(yaml, displayName, root, errors)) return nullptr;
-  Parser p(errors, displayName);
-  if (!root.IsMap() || !root["controller"]) {
-    p.add(root, "", "a controller file starts with 'controller: NAME'");
-    return nullptr;
-  }
-  return p.controller(root);
+  return parseController(yaml, displayName, errors, nullptr);
 }
 
+// Both loaders read the file at every call and parse it only when its bytes changed, so
+// an edited controller or clip shows at the next load. A controller is kept only while
+// every clip file it took states from still loads as the same clip.
 std::shared_ptr<const AnimatorController> loadAnimatorController(std::string_view name,
                                                                  std::vector<FileError>& errors) {
-  auto& c = cache<AnimatorController>();
-  if (auto it = c.find(std::string(name)); it != c.end()) return it->second;
   std::string path, text;
   if (!readAsset(name, path, text, errors)) return nullptr;
-  auto ctrl = parseAnimatorController(text, path, errors);
-  if (ctrl) c[std::string(name)] = ctrl;
+  const std::string key(name);
+  if (auto kept = cache<AnimatorController>().find(key, text)) return kept;
+  const size_t before = errors.size();
+  ClipFiles clipFiles;
+  std::shared_ptr<const AnimatorController> ctrl = parseController(text, path, errors, &clipFiles);
+  if (ctrl && errors.size() == before) {
+    std::vector<detail::FileTextCache<AnimatorController>::Dep> deps;
+    for (auto& [clipName, clip] : clipFiles)
+      deps.push_back([clipName, clip] {
+        std::vector<FileError> ignored;
+        return loadAnimationClip(clipName, ignored) == clip;
+      });
+    cache<AnimatorController>().store(key, std::move(text), ctrl, std::move(deps));
+  }
   return ctrl;
 }
 
 std::shared_ptr<const AnimationClip> loadAnimationClip(std::string_view name,
                                                        std::vector<FileError>& errors) {
-  auto& c = cache<AnimationClip>();
-  if (auto it = c.find(std::string(name)); it != c.end()) return it->second;
   std::string path, text;
   if (!readAsset(name, path, text, errors)) return nullptr;
-  auto clip = parseAnimationClip(text, path, errors);
-  if (clip) c[std::string(name)] = clip;
+  const std::string key(name);
+  if (auto kept = cache<AnimationClip>().find(key, text)) return kept;
+  const size_t before = errors.size();
+  std::shared_ptr<const AnimationClip> clip = parseAnimationClip(text, path, errors);
+  if (clip && errors.size() == before) cache<AnimationClip>().store(key, std::move(text), clip);
   return clip;
 }
 

@@ -34,7 +34,8 @@
 // (floats, ints) and equals / notEqual (ints) with a number.
 //
 // Loaders are all or nothing: on any error they return null and list every error as
-// file:line:column: field: message. Loaded assets are cached by name and shared.
+// file:line:column: field: message. Loaded assets are shared: each load reads the file
+// again but parses it only when its bytes changed, so edits show at the next load.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,7 +59,7 @@ std::shared_ptr<AnimatorController> parseAnimatorController(std::string_view yam
 std::shared_ptr<AnimationClip> parseAnimationClip(std::string_view yaml, const std::string& displayName,
                                                   std::vector<FileError>& errors);
 
-// Drops cached assets (tests, or after files changed on disk).
+// Drops the kept parses (tests).
 void clearAnimAssetCache();
 
 }  // namespace rf

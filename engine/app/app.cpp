@@ -255,6 +255,7 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
       shots.frame(frame);
       if (autoplay && autoplay->frame(now)) break;
       if (opt.frames >= 0 && frame >= opt.frames) break;
+      if (opt.fixedSteps > 0 && engine.fixedStepCount() >= opt.fixedSteps) break;
       if (opt.seconds >= 0 && now + 1e-6 >= opt.seconds) break;
       if (window && !opt.headless) {
         // With vsync the display paces the frames (a target rate is then only a cap the

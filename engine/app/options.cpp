@@ -69,6 +69,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, RunOptions& o) {
       ->check(atLeast(0, "a number of seconds >= 0", "NONNEGATIVE"));
   app.add_option("--frames", o.frames, "stop after this many frames")
       ->check(atLeast(0, "a count >= 0", "NONNEGATIVE"));
+  app.add_option("--fixed-steps", o.fixedSteps,
+                 "stop after the frame that runs this many fixed (physics) steps")
+      ->check(atLeast(1, "a count >= 1", "POSITIVE"));
   app.add_option("--seed", o.seed, "seed of the random numbers");
   app.add_option("--input", o.inputFile, "scripted pointer track (YAML, like a scene's solution)")
       ->check(CLI::ExistingFile);

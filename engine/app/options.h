@@ -12,6 +12,7 @@ struct RunOptions {
   std::string assetsDir;  // empty: the default asset root
   double seconds = -1;    // stop after this much game-loop time; < 0 = run on
   long frames = -1;       // stop after this many frames; < 0 = run on
+  long fixedSteps = -1;   // stop after the frame that ran this many fixed steps; < 0 = run on
   uint64_t seed = 1;
   std::string inputFile;  // scripted pointer track
   bool autoplay = false;

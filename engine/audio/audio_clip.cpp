@@ -3,14 +3,15 @@
 #include <deque>
 #include <mutex>
 
-#include "engine/audio/clip_synth.h"
+#include "engine/audio/builtin_clips.h"
 
 namespace rf {
 namespace {
 
 struct ClipData {
   std::string name;
-  std::vector<float> samples;
+  std::vector<float> owned;         // a clip made in code
+  std::span<const float> samples;  // owned, or a built-in clip's baked data
   bool loopable = false;
 };
 
@@ -25,8 +26,12 @@ struct ClipTable {
       if (clips[i].name == name) return static_cast<uint32_t>(i + 1);
     return 0;
   }
-  uint32_t addLocked(std::string name, std::vector<float> samples, bool loopable) {
-    clips.push_back(ClipData{std::move(name), std::move(samples), loopable});
+  uint32_t addLocked(std::string name, std::vector<float> owned, std::span<const float> samples, bool loopable) {
+    ClipData& c = clips.emplace_back();
+    c.name = std::move(name);
+    c.owned = std::move(owned);
+    c.samples = c.owned.empty() ? samples : std::span<const float>(c.owned);
+    c.loopable = loopable;
     return static_cast<uint32_t>(clips.size());
   }
   const ClipData* get(uint32_t id) {
@@ -40,7 +45,6 @@ ClipTable& table() {
   return t;
 }
 
-const std::vector<float> kNoSamples;
 const std::string kNoName;
 
 }  // namespace
@@ -50,8 +54,10 @@ AudioClip AudioClip::find(std::string_view name) {
   std::lock_guard lock(t.mutex);
   if (uint32_t id = t.findLocked(name)) return AudioClip(id);
   for (const audio::ClipRecipe& recipe : audio::builtinClips()) {
-    if (recipe.name == name)
-      return AudioClip(t.addLocked(std::string(name), audio::synthesizeClip(name), recipe.loopable));
+    if (recipe.name != name) continue;
+    const std::span<const float> baked = audio::builtinClipSamples(name);
+    if (baked.empty()) return AudioClip();
+    return AudioClip(t.addLocked(std::string(name), {}, baked, recipe.loopable));
   }
   return AudioClip();
 }
@@ -60,11 +66,7 @@ AudioClip AudioClip::create(std::string name, std::vector<float> samples, bool l
   ClipTable& t = table();
   std::lock_guard lock(t.mutex);
   if (name.empty() || samples.empty() || t.findLocked(name)) return AudioClip();
-  return AudioClip(t.addLocked(std::move(name), std::move(samples), loopable));
-}
-
-void AudioClip::preloadBuiltins() {
-  for (const audio::ClipRecipe& recipe : audio::builtinClips()) find(recipe.name);
+  return AudioClip(t.addLocked(std::move(name), std::move(samples), {}, loopable));
 }
 
 const std::string& AudioClip::name() const {
@@ -82,9 +84,9 @@ bool AudioClip::loopable() const {
   return c && c->loopable;
 }
 
-const std::vector<float>& AudioClip::samples() const {
+std::span<const float> AudioClip::samples() const {
   const ClipData* c = table().get(id_);
-  return c ? c->samples : kNoSamples;
+  return c ? c->samples : std::span<const float>();
 }
 
 }  // namespace rf

@@ -2,10 +2,11 @@
 // A handle to a sound clip, found by name.
 //
 // Clips are mono float PCM at audio::kSampleRate, immutable once made, alive for the
-// whole process. The built-in clips (engine/audio/clip_synth.h) are synthesized on
-// first use; AudioClip::preloadBuiltins() does them all at start-up.
+// whole process. The built-in clips (engine/audio/builtin_clips.h) were made when the
+// game was built: finding one copies nothing.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,6 @@ class AudioClip {
   static AudioClip find(std::string_view name);
   // Adds a clip made in code (replacing none: a taken name gives an invalid handle).
   static AudioClip create(std::string name, std::vector<float> samples, bool loopable);
-  static void preloadBuiltins();
 
   bool valid() const { return id_ != 0; }
   explicit operator bool() const { return valid(); }
@@ -29,7 +29,7 @@ class AudioClip {
   const std::string& name() const;  // "" when invalid
   float length() const;             // seconds; 0 when invalid
   bool loopable() const;            // made to join end to start
-  const std::vector<float>& samples() const;
+  std::span<const float> samples() const;  // empty when invalid
 
   friend bool operator==(AudioClip a, AudioClip b) { return a.id_ == b.id_; }
 

@@ -5,23 +5,25 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include "engine/core/log.h"
 
-#include "engine/audio/clip_synth.h"
+#include "engine/audio/builtin_clips.h"
 
 namespace rf {
 namespace {
 
 // Cubic Hermite resampling of a mono clip; `ratio` input samples per output sample.
 // Loops get an exact whole number of output samples and wrap, so the seam stays clean.
-std::vector<float> resample(const std::vector<float>& in, double ratio, bool loop) {
+std::vector<float> resample(std::span<const float> in, double ratio, bool loop) {
   const size_t n = in.size();
   if (n == 0) return {};
-  if (std::fabs(ratio - 1.0) < 1e-9) return in;
+  if (std::fabs(ratio - 1.0) < 1e-9) return std::vector<float>(in.begin(), in.end());
   size_t outLen = static_cast<size_t>(std::max(1.0, std::round(static_cast<double>(n) / ratio)));
   if (loop) ratio = static_cast<double>(n) / static_cast<double>(outLen);
   auto at = [&](long i) -> float {
@@ -49,7 +51,9 @@ struct Chunk {
   int pitchKey = 100;  // pitch × 100
   bool loop = false;
   Mix_Chunk* chunk = nullptr;
-  std::vector<uint8_t> data;  // owned PCM in device format (QuickLoad does not copy)
+  // Owned PCM in device format (QuickLoad does not copy). Not zero-filled first: the
+  // conversion writes every byte that is played, and untouched pages stay unmapped.
+  std::unique_ptr<uint8_t[]> data;
   uint64_t lastUse = 0;
 };
 
@@ -123,7 +127,10 @@ struct AudioMixer::Impl {
       }
     }
     evictIfFull();
-    std::vector<float> mono = resample(clip.samples(), ratio, loop);
+    // At pitch 1 the clip's own samples are converted as they are (no copy).
+    std::vector<float> resampled;
+    std::span<const float> mono = clip.samples();
+    if (std::fabs(ratio - 1.0) >= 1e-9) mono = resampled = resample(mono, ratio, loop);
 
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, 1, freq, format, static_cast<Uint8>(channels), freq) < 0) {
@@ -135,9 +142,9 @@ struct AudioMixer::Impl {
     c->pitchKey = key;
     c->loop = loop;
     const size_t bytes = mono.size() * sizeof(float);
-    c->data.resize(bytes * static_cast<size_t>(std::max(1, cvt.len_mult)));
-    std::memcpy(c->data.data(), mono.data(), bytes);
-    cvt.buf = c->data.data();
+    c->data = std::make_unique_for_overwrite<uint8_t[]>(bytes * static_cast<size_t>(std::max(1, cvt.len_mult)));
+    std::memcpy(c->data.get(), mono.data(), bytes);
+    cvt.buf = c->data.get();
     cvt.len = static_cast<int>(bytes);
     if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
       log::warn("audio: converting clip '{}' failed: {}", clip.name(), SDL_GetError());
@@ -145,9 +152,13 @@ struct AudioMixer::Impl {
       return nullptr;
     }
     const size_t converted = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : bytes;
-    c->data.resize(converted);
-    c->data.shrink_to_fit();  // the conversion needed len_mult times the room; keep what it made
-    c->chunk = Mix_QuickLoad_RAW(c->data.data(), static_cast<Uint32>(converted));
+    if (converted < bytes * static_cast<size_t>(std::max(1, cvt.len_mult))) {
+      // The conversion needed len_mult times the room; keep only what it made.
+      auto exact = std::make_unique_for_overwrite<uint8_t[]>(converted);
+      std::memcpy(exact.get(), c->data.get(), converted);
+      c->data = std::move(exact);
+    }
+    c->chunk = Mix_QuickLoad_RAW(c->data.get(), static_cast<Uint32>(converted));
     if (!c->chunk) {
       log::warn("audio: cannot load clip '{}': {}", clip.name(), Mix_GetError());
       delete c;
@@ -255,6 +266,11 @@ void AudioMixer::close() {
 }
 
 bool AudioMixer::isOpen() const { return impl_->open; }
+
+bool AudioMixer::isDummyDevice() const {
+  const char* driver = impl_->open ? SDL_GetCurrentAudioDriver() : nullptr;
+  return driver && std::strcmp(driver, "dummy") == 0;
+}
 
 VoiceId AudioMixer::play(const AudioClip& clip, const PlayParams& params) {
   Impl& m = *impl_;

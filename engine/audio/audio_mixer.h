@@ -44,6 +44,9 @@ class AudioMixer {
   // Stops every voice and releases the device.
   void close();
   bool isOpen() const;
+  // True while the open device is SDL's dummy driver (headless runs, tests): it mixes as
+  // a real one does, but nothing is heard.
+  bool isDummyDevice() const;
 
   // Starts a clip. When every slot is busy the oldest one-shot is cut; with only loops
   // busy, nothing plays and the id is invalid.

@@ -5,7 +5,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/clip_synth.h"
+#include "engine/audio/builtin_clips.h"
 #include "engine/core/engine.h"
 #include "engine/core/reflect.h"
 
@@ -13,15 +13,19 @@ namespace rf {
 
 AudioSystem::AudioSystem() {
   sources_.reserve(64);
-  AudioClip::preloadBuiltins();
   AudioMixer& mixer = AudioMixer::instance();
   if (mixer.open())
     for (const audio::ClipRecipe& r : audio::builtinClips()) mixer.preload(AudioClip::find(r.name));
 }
 
 AudioSystem::~AudioSystem() {
-  AudioMixer::instance().stopAll();
-  AudioMixer::instance().close();
+  AudioMixer& mixer = AudioMixer::instance();
+  mixer.stopAll();
+  // Closing a device waits two buffer lengths for the sound to drain (SDL's close): some
+  // 50 ms at the end of every headless run and of every engine a test makes. The dummy
+  // driver has nothing to drain, so its device stays open for the next engine, or until
+  // the process ends.
+  if (!mixer.isDummyDevice()) mixer.close();
 }
 
 bool AudioSystem::deviceOpen() const { return AudioMixer::instance().isOpen(); }

@@ -1,6 +1,7 @@
 #pragma once
-// AudioSystem: opens the sound device when created and closes it when destroyed;
-// synthesizes the built-in clips at start-up. Without a device (no audio driver) it logs
+// AudioSystem: opens the sound device when created and closes it when destroyed (the
+// dummy driver's stays open: see the destructor);
+// puts the built-in clips into the device's format then, so no play has that to do. Without a device (no audio driver) it logs
 // once and the run is silent, with sources still timed.
 // Once per frame (endFrame) it ends finished voices and passes volume changes of the
 // sources on. Created by the runner, or by the first AudioSource that is enabled.

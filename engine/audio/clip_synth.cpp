@@ -629,17 +629,7 @@ std::vector<float> makeElectricBuzz() {
   return b.finish(0.45f);
 }
 
-constexpr std::array<ClipRecipe, 20> kClips{{
-    {"break", false},        {"sawWhirr", true},      {"explosion", false},   {"zap", false},
-    {"click", false},        {"whoosh", false},       {"toasterDing", false}, {"fanHum", true},
-    {"bearTrapSnap", false}, {"cannonBoom", false},   {"laserHum", true},     {"splat", false},
-    {"jelly", false},        {"glassShatter", false}, {"fireCrackle", true},  {"magnetHum", true},
-    {"electricBuzz", true},  {"thud", false},         {"pop", false},         {"win", false},
-}};
-
 }  // namespace
-
-std::span<const ClipRecipe> builtinClips() { return kClips; }
 
 std::vector<float> synthesizeClip(std::string_view name) {
   if (name == "break") return makeBreak();

@@ -158,6 +158,8 @@ void Engine::frame() {
   mergeNewSystems();
 }
 
+long Engine::fixedStepCount() const { return impl_->fixedStepCount; }
+
 void Engine::runFrames(int n) {
   for (int i = 0; i < n && !Application::quitRequested(); ++i) frame();
 }

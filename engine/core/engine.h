@@ -45,6 +45,8 @@ class Engine {
   void runFrames(int n);
   // Runs frames until this much real (clock) time has passed.
   void runSeconds(double seconds);
+  // Fixed steps run since the engine was made.
+  long fixedStepCount() const;
 
   SceneManager& scenes() { return *scenes_; }
   TimeState& time() { return time_; }

@@ -69,6 +69,7 @@ std::shared_ptr<AsyncOperation> SceneManager::setPending(std::string_view name, 
   if (pending_) pending_->op->isDone = pending_->op->failed = true;
   auto op = std::make_shared<AsyncOperation>();
   pending_ = Pending{std::string(name), frames, op};
+  if (source_) source_->loadRequested(name);
   return op;
 }
 

@@ -28,6 +28,9 @@ class SceneSource {
   virtual ~SceneSource() = default;
   virtual bool has(std::string_view name) const = 0;
   virtual bool build(std::string_view name, Scene& scene, std::string& error) = 0;
+  // A load of `name` was asked for; build() follows a frame or more later, so a source
+  // may get ready meanwhile.
+  virtual void loadRequested(std::string_view name) {}
 };
 
 struct AsyncOperation {

@@ -1,6 +1,7 @@
 #include "engine/io/paths.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 
@@ -33,6 +34,22 @@ bool isInside(const fs::path& p, const fs::path& root) {
     if (q == p.end() || *q != *r) return false;
   }
   return true;
+}
+
+// The asset root, absolute and canonical, worked out once per root (every asset name
+// of every scene load is resolved against it).
+fs::path canonicalAssetRoot(std::error_code& ec) {
+  static std::mutex mutex;
+  static fs::path forRoot, canonical;
+  const fs::path root = assetRoot();
+  std::lock_guard lock(mutex);
+  if (canonical.empty() || root != forRoot) {
+    fs::path c = fs::weakly_canonical(fs::absolute(root, ec), ec);
+    if (ec) return {};
+    forRoot = root;
+    canonical = std::move(c);
+  }
+  return canonical;
 }
 
 }  // namespace
@@ -83,15 +100,30 @@ AssetPathResult resolveAssetPath(std::string_view name) {
   }
 
   std::error_code ec;
-  fs::path root = fs::weakly_canonical(fs::absolute(assetRoot(), ec), ec);
+  const fs::path root = canonicalAssetRoot(ec);
   if (ec) {
     out.error = "asset root '" + assetRoot().string() + "' cannot be resolved: " + ec.message();
     return out;
   }
   const fs::path joined = root / rel;
-  // weakly_canonical follows every symlink that exists, so a link pointing out of the
-  // root shows up here even though the name itself looked harmless.
-  const fs::path real = fs::weakly_canonical(joined, ec);
+  // A symlink among the name's own parts may point out of the root: then weakly_canonical
+  // follows every link, so it shows up below even though the name looked harmless. The
+  // root itself is canonical, and a part that does not exist ends the walk (nothing
+  // below it can be a link).
+  bool link = false;
+  fs::path at = root;
+  for (const auto& part : rel) {
+    if (part.empty() || part == ".") continue;
+    at /= part;
+    const fs::file_status st = fs::symlink_status(at, ec);
+    if (ec || !fs::exists(st)) break;
+    if (fs::is_symlink(st)) {
+      link = true;
+      break;
+    }
+  }
+  ec.clear();
+  const fs::path real = link ? fs::weakly_canonical(joined, ec) : joined.lexically_normal();
   if (ec) {
     out.error = "asset '" + std::string(name) + "' cannot be resolved: " + ec.message();
     return out;

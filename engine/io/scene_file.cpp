@@ -38,7 +38,7 @@ void checkDeclaredName(const FileDesc& f, std::string_view expected, std::vector
 }
 
 // Parses and resolves; null when anything was wrong (all errors reported).
-std::unique_ptr<Plan> planFor(std::shared_ptr<FileDesc> desc, FileKind want, std::string_view expectedName,
+std::unique_ptr<Plan> planFor(std::shared_ptr<const FileDesc> desc, FileKind want, std::string_view expectedName,
                               size_t before, std::vector<FileError>& errors) {
   if (!desc) return nullptr;
   if (desc->kind != want) {
@@ -86,7 +86,7 @@ GameObject* instantiatePrefab(std::string_view prefab, Transform* parent, std::v
     errors.push_back({std::string(prefab), 0, 0, "prefab", path.error});
     return nullptr;
   }
-  auto plan = planFor(detail::parseFile(path.path.string(), errors), FileKind::Prefab, {}, before, errors);
+  auto plan = planFor(detail::parsePrefabFile(path.path.string(), errors), FileKind::Prefab, {}, before, errors);
   if (!plan) return nullptr;
   Engine& e = Engine::current();
   Scene* scene = parent ? parent->gameObject()->scene() : e.targetScene();

@@ -39,6 +39,23 @@ bool readSceneList(const std::filesystem::path& file, std::vector<std::string>& 
   return true;
 }
 
+SceneFileSource::~SceneFileSource() {
+  if (warm_.joinable()) warm_.join();
+}
+
+void SceneFileSource::warmPrefabsLater(std::vector<std::filesystem::path> files) { toWarm_ = std::move(files); }
+
+void SceneFileSource::loadRequested(std::string_view) {
+  if (toWarm_.empty() || warm_.joinable()) return;
+  warm_ = std::thread([files = std::move(toWarm_)] {
+    for (const std::filesystem::path& f : files) {
+      std::vector<FileError> ignored;  // a bad prefab is reported by the scene that uses it
+      detail::parsePrefabFile(f.string(), ignored);
+    }
+  });
+  toWarm_.clear();
+}
+
 bool SceneFileSource::has(std::string_view name) const {
   auto path = resolveAssetPath(detail::sceneAssetName(std::string(name)));
   std::error_code ec;
@@ -68,7 +85,18 @@ bool useSceneFiles(SceneManager& scenes, std::vector<FileError>& errors) {
   std::vector<std::string> names;
   if (!readSceneList(list.path, names, errors)) return false;
   scenes.setSceneList(std::move(names));
-  scenes.setSource(std::make_unique<SceneFileSource>());
+  auto source = std::make_unique<SceneFileSource>();
+  std::vector<std::filesystem::path> prefabs;
+  if (auto dir = resolveAssetPath("prefabs")) {
+    std::error_code ec;
+    // Named as a scene's `prefab:` names them, so the kept parses are the ones it finds.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path, ec))
+      if (entry.path().extension() == ".yaml")
+        if (auto p = resolveAssetPath(detail::prefabAssetName(entry.path().stem().string())))
+          prefabs.push_back(p.path);
+  }
+  source->warmPrefabsLater(std::move(prefabs));
+  scenes.setSource(std::move(source));
   return true;
 }
 

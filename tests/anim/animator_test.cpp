@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "engine/anim/anim_assets.h"
@@ -10,8 +12,10 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/io/paths.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "io/temp_dir.h"
 
 namespace {
 
@@ -295,3 +299,47 @@ TEST(AnimHooksTest, ColourTracksTintTheRenderersOwnMaterial) {
 }
 
 }  // namespace
+
+// Loaded controllers and clips are kept while their files are unchanged, and an edited
+// file (even one of the same size and time stamp) is read again at the next load; a
+// controller follows an edit of a clip file it took a state from.
+TEST(AnimAssetsTest, KeptAssetsGiveWayToEditedFiles) {
+  namespace fs = std::filesystem;
+  rf::registerAnimTypes();
+  rf::test::TempDir tmp;
+  const fs::path dir = tmp / "animators";
+  fs::create_directories(dir);
+  auto write = [&](const char* name, const std::string& yaml) {
+    const fs::path file = dir / name;
+    const bool existed = fs::exists(file);
+    const auto stamp = existed ? fs::last_write_time(file) : fs::file_time_type{};
+    std::ofstream(file) << yaml;
+    if (existed) fs::last_write_time(file, stamp);
+  };
+  auto clipFile = [](int seconds) {
+    return "clip: swing\nlength: " + std::to_string(seconds) + "\ntracks:\n  - path: Hinge\n    rotation: [[0, 0, 0, 0]]\n";
+  };
+  write("swing.yaml", clipFile(1));
+  write("door.yaml", "controller: door\nstates:\n  - { name: a, clip: swing }\n");
+  rf::setAssetRoot(tmp.path());
+  std::vector<rf::FileError> errors;
+  auto door = rf::loadAnimatorController("door", errors);
+  ASSERT_TRUE(door) << rf::formatErrors(errors);
+  EXPECT_EQ(rf::loadAnimatorController("door", errors), door);
+  EXPECT_FLOAT_EQ(door->states()[0].clip->length(), 1);
+
+  write("swing.yaml", clipFile(2));
+  auto swing = rf::loadAnimationClip("swing", errors);
+  ASSERT_TRUE(swing) << rf::formatErrors(errors);
+  EXPECT_FLOAT_EQ(swing->length(), 2);
+  auto door2 = rf::loadAnimatorController("door", errors);
+  ASSERT_TRUE(door2);
+  EXPECT_NE(door2, door);
+  EXPECT_EQ(door2->states()[0].clip, swing);
+
+  write("door.yaml", "controller: door\nstates:\n  - { name: b, clip: swing }\n");
+  auto door3 = rf::loadAnimatorController("door", errors);
+  ASSERT_TRUE(door3);
+  EXPECT_EQ(door3->states()[0].name, "b");
+  rf::setAssetRoot({});
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/clip_synth.h"
 
 namespace rf::audio {
@@ -78,6 +79,23 @@ TEST(ClipSynth, EveryClipIsCleanAndSoft) {
     }
   }
   EXPECT_TRUE(synthesizeClip("noSuchClip").empty());
+}
+
+// The game plays the clips baked at build time: they must be the synthesizer's output,
+// sample for sample, and an AudioClip must hand them out as they are.
+TEST(ClipSynth, BakedClipsAreTheSynthesizedOnes) {
+  for (const ClipRecipe& recipe : builtinClips()) {
+    SCOPED_TRACE(std::string(recipe.name));
+    const std::vector<float> made = synthesizeClip(recipe.name);
+    const std::span<const float> baked = builtinClipSamples(recipe.name);
+    ASSERT_EQ(baked.size(), made.size());
+    EXPECT_TRUE(std::equal(made.begin(), made.end(), baked.begin()));
+    const AudioClip clip = AudioClip::find(recipe.name);
+    ASSERT_TRUE(clip.valid());
+    EXPECT_EQ(clip.samples().data(), baked.data());
+    EXPECT_EQ(clip.loopable(), recipe.loopable);
+  }
+  EXPECT_TRUE(builtinClipSamples("noSuchClip").empty());
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ TEST(Paths, AssetNamesStayUnderTheRoot) {
   fs::create_directories(tmp / "outside");
   fs::create_symlink(tmp / "outside", root / "escape");
   fs::create_symlink(root / "prefabs", root / "alias");
+  fs::create_symlink(tmp / "outside", root / "prefabs" / "deep");
   rf::setAssetRoot(root);
 
   struct Case {
@@ -94,6 +95,8 @@ TEST(Paths, AssetNamesStayUnderTheRoot) {
       {"/etc/passwd", false},
       {"escape/secret.yaml", false},  // symlink pointing out of assets/
       {"escape", false},
+      {"prefabs/deep/secret.yaml", false},  // a link further down the name
+      {"alias/deep/secret.yaml", false},
   };
   for (const auto& c : cases) {
     auto r = rf::resolveAssetPath(c.name);

@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
+#include "engine/io/detail/scene_desc.h"
 #include "engine/io/paths.h"
 #include "engine/io/scene_file.h"
 #include "engine/io/scene_list.h"
@@ -421,6 +422,65 @@ TEST_F(SceneFiles, PrefabsInstantiateAtRunTime) {
 
   EXPECT_EQ(rf::instantiatePrefab("nothere", nullptr, errors), nullptr);
   EXPECT_EQ(rf::instantiatePrefab("../escape", nullptr, errors), nullptr);
+}
+
+// A prefab's parse is kept across loads while its file is unchanged. The kept parse must
+// build what a fresh one does, untouched by the overrides of earlier instances, and any
+// edit of the file must show at the next load, even one that keeps its size and time.
+TEST_F(SceneFiles, AKeptPrefabParseBuildsAsFreshAndGivesWayToAnEdit) {
+  auto speeds = [&] {
+    EXPECT_TRUE(engine.scenes().loadNow("good")) << engine.scenes().lastError();
+    auto at = [](const char* path) {
+      GameObject* g = GameObject::find(path);
+      return g && g->getComponent<Spinner>() ? g->getComponent<Spinner>()->speed : -1.0f;
+    };
+    return std::pair(at("Dummy/Puppet"), at("Other/Puppet"));
+  };
+  const std::string file = (assets / "prefabs/figure.yaml").string();
+  std::vector<FileError> errors;
+  const auto parsed = rf::detail::parsePrefabFile(file, errors);
+  EXPECT_EQ(speeds(), std::pair(7.0f, 2.0f));
+  EXPECT_EQ(speeds(), std::pair(7.0f, 2.0f));  // Dummy's override stayed with Dummy
+  EXPECT_EQ(rf::detail::parsePrefabFile(file, errors), parsed) << "the parse was not kept";
+
+  std::string edited = kFigure;
+  edited.replace(edited.find("speed: 2"), 8, "speed: 5");
+  const auto stamp = fs::last_write_time(file);
+  write("prefabs/figure.yaml", edited);
+  fs::last_write_time(file, stamp);
+  EXPECT_EQ(speeds(), std::pair(7.0f, 5.0f));
+
+  // A broken edit is refused with its own errors, never answered from the kept parse.
+  write("prefabs/figure.yaml", "prefab: figure\nobjects: [\n");
+  EXPECT_FALSE(engine.scenes().loadNow("good"));
+  EXPECT_NE(engine.scenes().lastError().find("figure.yaml"), std::string::npos) << engine.scenes().lastError();
+  errors.clear();
+  EXPECT_EQ(rf::instantiatePrefab("figure", nullptr, errors), nullptr);
+  write("prefabs/figure.yaml", kFigure);
+  EXPECT_EQ(speeds(), std::pair(7.0f, 2.0f));
+}
+
+// Prefabs warm up on a worker once a load is asked for; the scene then builds as it would
+// have, and a broken prefab is still reported by the scene that uses it.
+TEST_F(SceneFiles, WarmedPrefabsBuildAsParsedOnesAndBrokenOnesAreStillReported) {
+  for (const bool broken : {false, true}) {
+    SCOPED_TRACE(broken ? "broken prefab" : "good prefab");
+    write("prefabs/figure.yaml", broken ? "prefab: figure\nobjects: [\n" : kFigure);
+    auto source = std::make_unique<rf::SceneFileSource>();
+    source->warmPrefabsLater({assets / "prefabs/figure.yaml"});
+    engine.scenes().setSource(std::move(source));
+    const auto load = engine.scenes().loadScene("good");
+    engine.frame();
+    ASSERT_TRUE(load->isDone);
+    EXPECT_EQ(load->failed, broken);
+    if (broken) {
+      EXPECT_NE(engine.scenes().lastError().find("figure.yaml"), std::string::npos) << engine.scenes().lastError();
+    } else {
+      ASSERT_EQ(engine.scenes().activeScene()->name(), "good") << engine.scenes().lastError();
+      EXPECT_EQ(GameObject::find("Other/Puppet")->getComponent<Spinner>()->speed, 2.0f);
+      EXPECT_EQ(GameObject::find("Dummy/Puppet")->getComponent<Spinner>()->speed, 7.0f);
+    }
+  }
 }
 
 TEST_F(SceneFiles, ValidateChecksEveryKindOfFile) {

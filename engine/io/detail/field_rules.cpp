@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/anim/anim_assets.h"
-#include "engine/audio/clip_synth.h"
+#include "engine/audio/builtin_clips.h"
 #include "engine/render/render_assets.h"
 
 namespace rf::detail {

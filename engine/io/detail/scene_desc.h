@@ -89,6 +89,12 @@ struct FileDesc {
 std::shared_ptr<FileDesc> parseText(const std::string& text, const std::string& displayName,
                                     std::vector<FileError>& errors);
 std::shared_ptr<FileDesc> parseFile(const std::string& path, std::vector<FileError>& errors);
+// parseFile for the prefabs that scenes instantiate: the file is read at every call, but
+// parsed again only when its bytes changed since the last good parse, which is shared
+// (levels instantiate the same prefabs at every load). A parse with errors is not kept.
+std::shared_ptr<const FileDesc> parsePrefabFile(const std::string& path, std::vector<FileError>& errors);
+// Drops the kept prefab parses (tests).
+void clearPrefabParseCache();
 
 // Scalar readers shared with the resolver. Plain (unquoted) scalars only for numbers and
 // booleans: a quoted "1" is a string. Numbers are finite, and those read into floats

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/io/detail/file_text_cache.h"
 #include "engine/io/detail/scene_desc.h"
 #include "engine/io/detail/yaml_load.h"
 #include "engine/io/text_file.h"
@@ -453,5 +454,27 @@ std::shared_ptr<FileDesc> parseFile(const std::string& path, std::vector<FileErr
   }
   return parseText(text, path, errors);
 }
+
+namespace {
+FileTextCache<FileDesc>& prefabParses() {
+  static FileTextCache<FileDesc> cache;
+  return cache;
+}
+}  // namespace
+
+std::shared_ptr<const FileDesc> parsePrefabFile(const std::string& path, std::vector<FileError>& errors) {
+  std::string text, why;
+  if (!readDataFile(path, text, why)) {
+    errors.push_back({path, 0, 0, "", why});
+    return nullptr;
+  }
+  if (auto kept = prefabParses().find(path, text)) return kept;
+  const size_t before = errors.size();
+  std::shared_ptr<const FileDesc> desc = parseText(text, path, errors);
+  if (desc && errors.size() == before) prefabParses().store(path, std::move(text), desc);
+  return desc;
+}
+
+void clearPrefabParseCache() { prefabParses().clear(); }
 
 }  // namespace rf::detail

@@ -304,7 +304,7 @@ class Resolver {
       error(at, field, "prefab '" + prefab + "' contains itself");
       return brokenNode(prefab, parent, at);
     }
-    std::shared_ptr<FileDesc> desc;
+    std::shared_ptr<const FileDesc> desc;
     if (auto it = cache_.find(key); it != cache_.end()) {
       desc = it->second;
     } else {
@@ -314,7 +314,7 @@ class Resolver {
         cache_[key] = nullptr;
         return brokenNode(prefab, parent, at);
       }
-      desc = parseFile(key, errors_);
+      desc = parsePrefabFile(key, errors_);
       if (desc && desc->kind != FileKind::Prefab) {
         error({std::make_shared<const std::string>(key), {1, 1}}, "",
               "expected a prefab file ('prefab: NAME' at the top)");
@@ -622,7 +622,7 @@ class Resolver {
   std::vector<std::vector<RawComponent>> raw_;
   std::vector<ScopeInfo> scopes_;
   std::vector<std::string> stack_;
-  std::map<std::string, std::shared_ptr<FileDesc>> cache_;
+  std::map<std::string, std::shared_ptr<const FileDesc>> cache_;
   bool tooMany_ = false;
 };
 
