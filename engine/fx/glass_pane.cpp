@@ -70,15 +70,15 @@ void GlassPane::shatter(const vec3& point, const vec3& velocity) {
   s.groundHeight = groundHeight;
   s.bounciness = 0.15f;
   s.friction = 0.7f;
-  RenderSystem* rs = Engine::current().findSystem<RenderSystem>();
+  RenderSystem& rs = Engine::current().system<RenderSystem>();
   uint32_t seed = 0x61a55u;
   for (MeshRenderer* r : gameObject()->getComponentsInChildren<MeshRenderer>()) {
     if (!r->isActiveAndEnabled()) continue;
     const Mesh* mesh = r->mesh();
     const Material* mat = r->drawnMaterial();
-    if (rs && mesh && mat) {
+    if (mesh && mat) {
       uint64_t id = 0;
-      FragmentSet& set = rs->addFragments(uint32_t(r->gameObject()->layer()), id);
+      FragmentSet& set = rs.addFragments(uint32_t(r->gameObject()->layer()), id);
       set.explode(*mesh, r->transform().localToWorldMatrix(), *mat, point, s, velocity * carry, ++seed);
       fragmentIds_.push_back(id);
     }
