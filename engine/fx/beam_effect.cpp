@@ -88,6 +88,9 @@ void BeamEffect::build() {
     }
     hitEffect = sparks;
   }
+  // Effects that start on their own would spark before anything is hit.
+  sparking_ = true;
+  setHitEffect(false);
   draw(0, 1);
 }
 

@@ -77,6 +77,7 @@ TEST_F(FxTest, TriggerVolumesLetTheBeamThroughUnlessAsked) {
   volume->getComponent<rf::BoxCollider>()->setIsTrigger(true);
   engine.frame();
   EXPECT_FALSE(b->hasHit());
+  EXPECT_FALSE(sparksOf(*b).isEmitting()) << "a beam that never hit never sparks";
   b->hitTriggers = true;
   engine.frame();
   EXPECT_TRUE(b->hasHit());
