@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
@@ -22,6 +23,7 @@ void GlassPane::reflect(TypeBuilder<GlassPane>& t) {
       .field("fadeTime", &GlassPane::fadeTime)
       .field("groundHeight", &GlassPane::groundHeight)
       .field("passThrough", &GlassPane::passThrough)
+      .field("watchRange", &GlassPane::watchRange)
       .field("breakSound", &GlassPane::breakSound)
       .method("shatter", static_cast<void (GlassPane::*)()>(&GlassPane::shatter));
 }
@@ -32,18 +34,46 @@ bool GlassPane::breaks(const Rigidbody* body, float speed, float impulse) const 
   return speed >= breakSpeed || impulse >= breakImpulse;
 }
 
+void GlassPane::awake() {
+  seen_.reserve(16);
+  nearby_.reserve(32);
+}
+
+void GlassPane::fixedUpdate() {
+  seen_.clear();
+  if (shattered_) return;
+  for (auto& component : gameObject()->components()) {
+    auto* own = dynamic_cast<Collider*>(component.get());
+    if (!own || !own->isActiveAndEnabled()) continue;
+    const Bounds b = own->bounds();
+    Physics::overlapSphere(b.center(), math::magnitude(b.size()) * 0.5f + watchRange, nearby_);
+    for (Collider* c : nearby_) {
+      const Rigidbody* body = c->attachedRigidbody();
+      if (body && !body->isKinematic() && !seen(body)) seen_.push_back({body, body->velocity()});
+    }
+  }
+}
+
+const GlassPane::Seen* GlassPane::seen(const Rigidbody* body) const {
+  for (const Seen& s : seen_)
+    if (s.body == body) return &s;
+  return nullptr;
+}
+
 void GlassPane::onCollisionEnter(const Collision& c) {
   Rigidbody* body = c.rigidbody;
   if (!body || shattered_) return;
-  // The solver has already turned the striker back; undo the impact to see how fast
-  // it came in. c.impulse is what the pane took, the striker took the opposite.
   const float mass = body->isKinematic() ? 0.0f : body->mass();
-  const vec3 before = mass > 0 ? body->velocity() + c.impulse / mass : body->velocity();
-  const float impulse = math::magnitude(c.impulse);
-  if (!breaks(body, math::magnitude(before), impulse)) return;
+  vec3 before = body->velocity();
+  if (const Seen* s = seen(body))
+    before = s->velocity;
+  else if (mass > 0)
+    before += c.impulse / mass;  // c.impulse is what the pane took; the striker took the opposite
+  if (!breaks(body, math::magnitude(before), math::magnitude(c.impulse))) return;
   const vec3 point = c.contactCount > 0 ? c.getContact(0).point : body->worldCenterOfMass();
   shatter(point, before);
-  if (mass > 0 && passThrough > 0) body->addForce(c.impulse * passThrough, ForceMode::Impulse);
+  if (mass > 0 && passThrough > 0)
+    body->addForce(before * passThrough - body->velocity(), ForceMode::VelocityChange);
 }
 
 void GlassPane::onTriggerEnter(Collider& other) {

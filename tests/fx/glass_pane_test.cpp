@@ -1,7 +1,10 @@
 #include "engine/fx/glass_pane.h"
 
 #include "engine/core/reflect.h"
+#include <algorithm>
+
 #include "engine/physics/collider.h"
+#include "engine/physics/configurable_joint.h"
 #include "engine/render/render_system.h"
 #include "fx_fixture.h"
 
@@ -84,6 +87,29 @@ TEST_F(FxTest, ATriggerPaneBreaksOnTheSpeedOfWhatEntersIt) {
   ball({0, 1, -0.5f}, 8);
   engine.runFrames(10);
   EXPECT_TRUE(pane->isShattered());
+}
+
+}  // namespace
+}  // namespace fx_test
+
+namespace fx_test {
+namespace {
+
+// A limb is one light body joined to a heavy figure: the impact's impulse carries the
+// whole figure's momentum, yet only the limb's own speed is handed back through the glass.
+TEST_F(FxTest, APartOfAHeavierBodyGoesThroughAtItsOwnSpeed) {
+  wall("pane", {0, 1, 0}, {1.5f, 1.5f, 0.04f})->addComponent<rf::GlassPane>();
+  rf::Rigidbody* hand = ball({0, 1, -0.5f}, 5, 0.5f);
+  rf::Rigidbody* body = ball({0, 1, -0.9f}, 5, 20);
+  auto* joint = hand->gameObject()->addComponent<rf::ConfigurableJoint>();
+  joint->setConnectedBody(body);
+  float fastest = 0;
+  for (int i = 0; i < 30; ++i) {
+    engine.frame();
+    fastest = std::max(fastest, rf::math::magnitude(hand->velocity()));
+  }
+  EXPECT_GT(hand->position().z, 0.1f) << "through the pane";
+  EXPECT_LT(fastest, 7.0f) << "not flung by the heavy body's momentum";
 }
 
 }  // namespace
