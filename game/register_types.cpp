@@ -53,6 +53,22 @@
 #include "hazards/fans.h"
 #include "hazards/saws.h"
 // End of hazards.
+// Hazards: electricity, the toaster, fire and smoke, bridges, lasers, flying hazards.
+#include "hazards/bridge_break.h"
+#include "hazards/electric_zo.h"
+#include "hazards/fire_camp_zo.h"
+#include "hazards/fire_level_script.h"
+#include "hazards/fire_molotov_zo.h"
+#include "hazards/fire_smoker_hammer.h"
+#include "hazards/fire_thunder_particles.h"
+#include "hazards/helicopter_trigger.h"
+#include "hazards/laser_beam.h"
+#include "hazards/laser_instance.h"
+#include "hazards/laser_target.h"
+#include "hazards/spawner_carinitiate_zo.h"
+#include "hazards/toaster_contact.h"
+#include "hazards/toaster_cooking_zo.h"
+// End of electricity, toaster, fire, bridges, lasers and flying hazards.
 
 namespace game {
 
@@ -132,6 +148,25 @@ void registerTypes() {
   rf::registerType<fan_trigger>("fan_trigger");
   rf::registerType<TornadoMovement>("TornadoMovement");
   // End of hazards.
+  // Electricity, the toaster, fire and smoke, bridges, lasers, flying hazards.
+  rf::registerType<SocketElectricZo>("SocketElectricZo");
+  rf::registerType<TowerElectricZo>("TowerElectricZo");
+  rf::registerType<ToasterCookingZo>("ToasterCookingZo");
+  rf::registerType<ToasterContact>("ToasterContact");
+  rf::registerType<MolotovFireZo>("MolotovFireZo");
+  rf::registerType<FireCampZo>("FireCampZo");
+  rf::registerType<firelevelscript>("firelevelscript");
+  rf::registerType<EnableDisableThunderParticles>("EnableDisableThunderParticles");
+  rf::registerType<SmokerHammerEmitterZo>("SmokerHammerEmitterZo");
+  rf::registerType<bridgechild>("bridgechild");
+  rf::registerType<bridgeBreak>("bridgeBreak");
+  rf::registerType<LaserTarget>("LaserTarget");
+  rf::registerType<LaserBeam>("LaserBeam");
+  rf::registerType<InstanceLaser>("InstanceLaser");
+  rf::registerType<HelliTrigger>("HelliTrigger");
+  rf::registerType<AirPlaneTrigger>("AirPlaneTrigger");
+  rf::registerType<CarinitiateZo>("CarinitiateZo");
+  // End of electricity, toaster, fire, bridges, lasers and flying hazards.
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include "engine/anim/anim_types.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
+#include "engine/fx/fx_types.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_system.h"
 #include "engine/puppet/puppet_system.h"
@@ -23,6 +24,7 @@ void registerEngineTypes() {
   registerRenderTypes();
   registerAudioTypes();
   registerUiTypes();
+  registerFxTypes();
 }
 
 void installSystems(Engine& engine) {
