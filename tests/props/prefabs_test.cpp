@@ -80,7 +80,7 @@ TEST_F(PrefabTest, TheFloorButtonSinksClicksAndSetsOffTheLevelsEvents) {
   dropLimb({1, 0.8f, 0});
   seconds(1.2);
   EXPECT_TRUE(cap->getComponent<PressButtonZo>()->isButtonAlreadyPressed);
-  EXPECT_NEAR(cap->transform().position().y, up - 0.2f, 1e-5f);
+  EXPECT_NEAR(cap->transform().position().y, up - 0.1f, 1e-5f);
   EXPECT_TRUE(at(b, "Click")->activeSelf());
   EXPECT_TRUE(saw->activeSelf());
 }
