@@ -5,6 +5,7 @@
 #include "engine/io/scene_file.h"
 #include "engine/puppet/puppet_scale.h"
 #include "engine/render/material.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/render_assets.h"
 #include "hazards/mover_elephant.h"
 #include "hazards/power_up_size.h"
@@ -120,7 +121,10 @@ TEST_F(PrefabTest, TheElephantWaitsAtTheFenceAndMarchesOnWhenItGoes) {
   GameObject* e = place("elephant", {0, 0, 0});
   GameObject* fence = object("Fence", {0, 1, 3}, "fence");
   fence->addComponent<rf::BoxCollider>()->setSize({3, 2, 0.2f});
-  seconds(4);
+  auto* dust = e->getComponent<rf::ParticleSystem>();
+  seconds(1);
+  EXPECT_GT(dust->particleCount(), 0) << "footfalls kick up dust";
+  seconds(3);
   auto* walk = e->getComponent<movementelephant>();
   EXPECT_FALSE(walk->move);
   EXPECT_FALSE(at(e, "Herd")->activeSelf());
@@ -129,6 +133,7 @@ TEST_F(PrefabTest, TheElephantWaitsAtTheFenceAndMarchesOnWhenItGoes) {
   EXPECT_LT(waited, 2.5f);
   seconds(1);
   EXPECT_EQ(e->transform().position().z, waited);
+  EXPECT_EQ(dust->particleCount(), 0) << "no footfalls while it waits";
   fence->setActive(false);  // moved away
   seconds(1);
   EXPECT_TRUE(walk->move);
