@@ -191,5 +191,46 @@ TEST_F(PrefabTest, TheScooterStartsItsMotorAndSeatsTheRider) {
   EXPECT_EQ(rider->transform().parent(), &s->transform());
 }
 
+TEST_F(PrefabTest, TheTrapSpringsShutWithASnapUnderAFallingLimb) {
+  GameObject* t = place("snapTrap", {0, 0, 0});
+  GameObject* jaw = at(t, "Jaws/Jaw L");
+  seconds(0.5);
+  EXPECT_FALSE(at(t, "Jaws")->getComponent<rf::Animator>()->enabled());
+  const rf::quat open = jaw->transform().localRotation();
+  dropLimb({0, 0.5f, 0});
+  seconds(0.8);
+  EXPECT_TRUE(at(t, "Jaws/Snap")->activeSelf());
+  EXPECT_NEAR(rf::math::angle(open, jaw->transform().localRotation()), 88, 1) << "the jaws stand shut";
+}
+
+// The ambient dressing: each keeps moving on its own, and stands still with the clock.
+TEST_F(PrefabTest, TheAmbientPropsMoveOnTheirOwnAndStopWithTheClock) {
+  struct Case {
+    const char* prefab;
+    const char* moving;
+  };
+  for (const Case& c : {Case{"ceilingFan", "Hub"}, Case{"pinwheel", "Wheel"}, Case{"warningSign", "Board"}}) {
+    SCOPED_TRACE(c.prefab);
+    GameObject* root = place(c.prefab, {0, 0, 0});
+    GameObject* part = at(root, c.moving);
+    engine.frame();
+    const rf::quat r0 = part->transform().rotation();
+    const vec3 p0 = part->transform().position();
+    engine.runFrames(5);
+    const bool moved = rf::math::angle(r0, part->transform().rotation()) > 1 ||
+                       glm::distance(p0, part->transform().position()) > 0.01f;
+    EXPECT_TRUE(moved);
+    rf::Time::setTimeScale(0);
+    const rf::quat r1 = part->transform().rotation();
+    const vec3 p1 = part->transform().position();
+    engine.runFrames(5);
+    EXPECT_LT(rf::math::angle(r1, part->transform().rotation()), 1e-3f);
+    EXPECT_EQ(p1, part->transform().position());
+    rf::Time::setTimeScale(1);
+    rf::destroy(root);
+    engine.frame();
+  }
+}
+
 }  // namespace
 }  // namespace props_test
