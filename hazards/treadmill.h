@@ -8,8 +8,12 @@
 //  DisableMagentForce  magnetForce off and every pending call cancelled, so a burst of
 //                   entries ends 1.5 s after its first; a later entry starts a fresh 1.5 s
 // The belt material is the library's shared one (it outlives the level): the treadmill
-// puts back the offset it found when it goes away.
+// puts back the offset it found when it goes away. An unknown material name is logged
+// once and the belt stands still.
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -30,6 +34,8 @@ class Treadmill : public rf::Behaviour {
   void onDestroy() override;
   void onTriggerEnter(rf::Collider& other) override;
   void DisableMagentForce();
+  // An unknown belt material is an error of the scene file (ragfling-tool validate).
+  void checkBuilt(std::vector<std::pair<std::string, std::string>>& problems) const override;
 
   static void reflect(rf::TypeBuilder<Treadmill>& t) {
     t.field("scrollSpeed", &Treadmill::scrollSpeed)
@@ -42,4 +48,5 @@ class Treadmill : public rf::Behaviour {
   std::shared_ptr<rf::Material> belt_;
   rf::vec2 found_{0, 0};
   bool touched_ = false;
+  bool warned_ = false;
 };

@@ -1,5 +1,7 @@
 // The props as a level file holds them: every field below is read from scene text, and
 // a limb dropped through the scene sets the button and the treadmill going.
+#include <fstream>
+
 #include "effects/fps_display.h"
 #include "hazards/magnet_controller.h"
 #include "hazards/power_up_size.h"
@@ -90,6 +92,23 @@ TEST_F(PropsTest, ALevelFileWiresThePropsAndFallingLimbsSetThemOff) {
   EXPECT_NE(rf::MaterialLibrary::find("belt")->textureOffset.y, beltOffset);
   seconds(1.6);
   EXPECT_FALSE(field->activeSelf());
+}
+
+TEST_F(PropsTest, AnUnknownBeltMaterialIsAnErrorAtItsLineAndField) {
+  const auto file = dir / "badbelt.yaml";
+  {
+    std::ofstream out(file);
+    out << "scene: badbelt\n"
+           "objects:\n"
+           "  - name: Belt\n"
+           "    components:\n"
+           "      - Treadmill: { treadmillMaterial: beltt }\n";
+  }
+  const auto errors = rf::validateFile(file);
+  ASSERT_EQ(errors.size(), 1u) << rf::formatErrors(errors);
+  EXPECT_EQ(errors[0].line, 5);
+  EXPECT_NE(errors[0].field.find("treadmillMaterial"), std::string::npos) << errors[0].str();
+  EXPECT_NE(errors[0].message.find("beltt"), std::string::npos) << errors[0].str();
 }
 
 }  // namespace
