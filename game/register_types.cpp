@@ -69,6 +69,28 @@
 #include "hazards/toaster_contact.h"
 #include "hazards/toaster_cooking_zo.h"
 // End of electricity, toaster, fire, bridges, lasers and flying hazards.
+// Force props, traps and small props, ambient motion.
+#include "effects/elastic_effect.h"
+#include "effects/fps_display.h"
+#include "effects/rotations.h"
+#include "effects/texture_offset_controller.h"
+#include "effects/video_on.h"
+#include "hazards/barrel_burst.h"
+#include "hazards/constant_force_apply.h"
+#include "hazards/cups_on.h"
+#include "hazards/magnet_controller.h"
+#include "hazards/move_toward_deaired.h"
+#include "hazards/mover_cash_pick.h"
+#include "hazards/mover_elephant.h"
+#include "hazards/object_reset.h"
+#include "hazards/power_up_size.h"
+#include "hazards/press_button.h"
+#include "hazards/prop_sounds.h"
+#include "hazards/release_trigger.h"
+#include "hazards/scooter_trigger.h"
+#include "hazards/trap.h"
+#include "hazards/treadmill.h"
+// End of force props, traps and small props, ambient motion.
 
 namespace game {
 
@@ -167,6 +189,35 @@ void registerTypes() {
   rf::registerType<AirPlaneTrigger>("AirPlaneTrigger");
   rf::registerType<CarinitiateZo>("CarinitiateZo");
   // End of electricity, toaster, fire, bridges, lasers and flying hazards.
+  // Force props, traps and small props, ambient motion.
+  rf::registerType<MagneticControllerZo>("MagneticControllerZo");
+  rf::registerType<Treadmill>("Treadmill");
+  rf::registerType<EventsButtonZo>("EventsButtonZo");
+  rf::registerType<PressButtonZo>("PressButtonZo");
+  rf::registerType<ConstantForceApplyZo>("ConstantForceApplyZo");
+  rf::registerType<ApplyForce>("ApplyForce");
+  rf::registerType<powerUpSize>("powerUpSize");
+  rf::registerType<Trap>("Trap");
+  rf::registerType<ObjectResetZo>("ObjectResetZo");
+  rf::registerType<ObjectResetZo2>("ObjectResetZo2");
+  rf::registerType<triggerexit>("triggerexit");
+  rf::registerType<movementelephant>("movementelephant");
+  rf::registerType<Player_CashPick>("Player_CashPick");
+  rf::registerType<cupsOn>("cupsOn");
+  rf::registerType<propSoundon>("propSoundon");
+  rf::registerType<propsss>("propsss");
+  rf::registerType<Trigger>("Trigger");
+  rf::registerType<moveTowardDeaired>("moveTowardDeaired");
+  rf::registerType<ElasticEffect>("ElasticEffect");
+  rf::registerType<Rotate>("Rotate");
+  rf::registerType<RotateObj>("RotateObj");
+  rf::registerType<WingsRotation>("WingsRotation");
+  rf::registerType<FidgetRotation>("FidgetRotation");
+  rf::registerType<Rotater>("Rotater");
+  rf::registerType<TextureOffsetController>("TextureOffsetController");
+  rf::registerType<fpsDisplay>("fpsDisplay");
+  rf::registerType<videoOn>("videoOn");
+  // End of force props, traps and small props, ambient motion.
 }
 
 }  // namespace game

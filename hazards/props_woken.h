@@ -10,11 +10,16 @@
 
 class BreakRagdollmakereddZo;
 
-// On an arrow; the picker enables it together with its arrow animation.
+// On an arrow; the picker enables it together with its arrow animation. Once enabled
+// it flies along its own forward axis at `speed` units per second.
 class moveforward : public rf::Behaviour {
  public:
   rf::Ref<rf::Animator> aroow;
-  static void reflect(rf::TypeBuilder<moveforward>& t) { t.field("aroow", &moveforward::aroow); }
+  float speed = 5;
+  void update() override;
+  static void reflect(rf::TypeBuilder<moveforward>& t) {
+    t.field("aroow", &moveforward::aroow).field("speed", &moveforward::speed);
+  }
 };
 
 // On an oven switch tagged "ovenOn": the picker arms `script` (its destroy flag) and

@@ -1,0 +1,43 @@
+#pragma once
+// powerUpSize: a pickup that grows (or shrinks) the figure when anything enters it.
+//
+//  entry (once)    turnOnObject on, then turnOffObject off, isentered set, IncreaseScale
+//  IncreaseScale   each frame while t <= durationOfIncease: the figure's master scale is
+//                  1 + (scalingAmount - 1) x t / durationOfIncease; the last frame inside
+//                  the duration sets the final scale, so it ends just short of
+//                  scalingAmount unless a frame lands exactly on the end
+//  after a shrink  (scalingAmount < 1) the bomb on the power-up's own object is blasted
+// The bomb is found on the first frame by its registered type name ("bomb") and blasted
+// by method name, so this prop needs none of the explosives' headers. Keep the
+// power-up's own object out of turnOffObject: deactivating it stops the scaling.
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/reflect.h"
+#include "engine/core/routine.h"
+#include "engine/puppet/puppet_scale.h"
+
+class powerUpSize : public rf::Behaviour {
+ public:
+  std::vector<rf::Ref<rf::GameObject>> turnOffObject;
+  std::vector<rf::Ref<rf::GameObject>> turnOnObject;
+  rf::Ref<rf::PuppetScale> figureScaling;
+  float scalingAmount = 10;
+  float durationOfIncease = 2;
+  rf::Ref<rf::Component> bomb;  // the object's own "bomb", taken on the first frame
+  bool isentered = false;
+
+  void start() override;
+  void onTriggerEnter(rf::Collider& other) override;
+  rf::Routine IncreaseScale();
+
+  static void reflect(rf::TypeBuilder<powerUpSize>& t) {
+    t.field("turnOffObject", &powerUpSize::turnOffObject)
+        .field("turnOnObject", &powerUpSize::turnOnObject)
+        .field("figureScaling", &powerUpSize::figureScaling)
+        .field("scalingAmount", &powerUpSize::scalingAmount)
+        .field("durationOfIncease", &powerUpSize::durationOfIncease)
+        .field("isentered", &powerUpSize::isentered);
+  }
+};
