@@ -86,6 +86,8 @@ void GameManager::start() {
   loadLevelScene(currentLevel());
   setLevelLabel();
   hideFingerAndSettings();
+  // The device search would otherwise fall in the first win's frame.
+  rf::Haptics::current().prepare();
 }
 
 void GameManager::update() {
