@@ -243,7 +243,12 @@ uint32_t PhysicsWorld::Impl::colliderOf(const btCollisionObject* obj, int child)
   return b.solids[0];
 }
 
-bool PhysicsWorld::Impl::isIgnored(uint32_t a, uint32_t b) const { return ignored.count(pairKey(a, b)) != 0; }
+// Asked for every overlapping pair in every substep: a collider in no ignored pair (a
+// floor, a wall) skips the hash lookup.
+bool PhysicsWorld::Impl::isIgnored(uint32_t a, uint32_t b) const {
+  if (colliders[a].ignores == 0 || colliders[b].ignores == 0) return false;
+  return ignored.count(pairKey(a, b)) != 0;
+}
 
 btTransform PhysicsWorld::Impl::bodyPivot(const BodyRec& b) const {
   return b.rb->getWorldTransform() * btTransform(btQuaternion::getIdentity(), toBt(-b.com));

@@ -82,6 +82,7 @@ struct ColliderRec {
   PhysicsMaterial material;
   uint64_t seq = 0;  // creation order
   uint64_t user = 0;
+  int ignores = 0;  // entries of PhysicsWorld::Impl::ignored naming this slot
 };
 
 struct JointRec {
