@@ -1,4 +1,4 @@
-// ragfling-bench physics [--rounds N]: the cost of the game's fixed phase against raw
+// ragfling-bench physics [--rounds N] [--figures F]: the cost of the game's fixed phase against raw
 // Bullet on the same bodies. The game half is the game's own: the figure prefab (puppet,
 // muscle relays, break components, joints) N times over a floor, every system installed,
 // stepped by the engine's frame loop one fixed step per frame; it counts the whole fixed
@@ -277,15 +277,18 @@ double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(
 
 int runPhysicsBench(int argc, char** argv) {
   int rounds = 15;
-  for (int i = 1; i + 1 < argc; ++i)
+  std::vector<int> counts{1, 8, 16};
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
+    if (std::string(argv[i]) == "--figures") counts = {std::max(1, std::atoi(argv[i + 1]))};
+  }
   rf::log::setLevel("error");
   setenv("SDL_AUDIODRIVER", "dummy", 0);  // as headless runs do
   bench::registerAll();
 
   double worst = 0;
   bool agree = true;
-  for (int figures : {1, 8, 16}) {
+  for (int figures : counts) {
     std::vector<double> game, raw;
     Round last;
     round(figures);  // warm caches and allocators

@@ -163,6 +163,7 @@ void GameManager::advanceLevel() {
 }
 
 void GameManager::storeNextLevel() {
+  rf::Prefs::Batch batch;  // one write in the win's frame, not one per key
   setCurrentLevel(currentLevel() + 1);
   setCurrentLevelText(nextLevelNumber(currentLevelText()));
 }
