@@ -186,6 +186,7 @@ PhysicsWorld::Impl::Impl(const Config& c) : config(c) {
   queryObject.setCollisionShape(&querySphere);
   prevPairs.reserve(64);
   curPairs.reserve(64);
+  manifoldProjected.reserve(64);
   prevApproach.reserve(16);
   curApproach.reserve(16);
   contactEvents.reserve(64);
