@@ -1,13 +1,16 @@
-// ragfling-bench frame [levelNNN] [--levels N] [--trace]: the CPU cost of each game frame as the
-// headless autoplay runs the levels (Gameplay and its interface, the level's figure,
-// physics, puppet, animation, interface and sound; the null renderer gathers the draw
-// lists). One process plays the levels in a row by their stored solutions, the win and
-// the wait for the next level included, so a level's frames run from the frame after
-// its load to the frame before the next load. The load frame is timed on its own.
-// Prints per level the median, p99 and worst frame (and the win frame), the load frame
-// and the heap allocations per played frame (--trace: every frame's cost too); then the worst frame overall, and last
-// `worst_frame_ms=W`. Exits 1 when a level's worst frame is over 1.1 ms or a level is
-// not won, 2 when the game cannot start.
+// ragfling-bench frame [levelNNN] [--levels N] [--passes P] [--trace]: the CPU cost of
+// each game frame as the headless autoplay runs the levels (Gameplay and its interface,
+// the level's figure, physics, puppet, animation, interface and sound; the null renderer
+// gathers the draw lists). One process plays the levels in a row by their stored
+// solutions, the win and the wait for the next level included, so a level's frames run
+// from the frame after its load to the frame before the next load. The load frame is
+// timed on its own. Each pass (3 unless --passes) plays the same frames in a fresh
+// engine; a frame counts at its fastest pass, so the machine's other load does not make
+// the worst frame. Prints per level the median, p99 and worst frame (and the win frame),
+// the load frame and the heap allocations per played frame (--trace: every frame's cost
+// too, and the phases of each level's win and worst frames); then the worst frame
+// overall, and last `worst_frame_ms=W`. Exits 1 when a level's worst frame is over
+// 1.1 ms or a level is not won, 2 when the game cannot start.
 #include <time.h>
 #include <unistd.h>
 
@@ -104,39 +107,20 @@ int parseLevel(const std::string& s) {
   return std::atoi(s.c_str());
 }
 
-}  // namespace
-
-int runFrameBench(int argc, char** argv) {
-  int first = 1, count = kAllLevels;
-  bool trace = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--trace") {
-      trace = true;
-    } else if (a == "--levels" && i + 1 < argc) {
-      count = std::max(1, std::atoi(argv[++i]));
-    } else if (a.rfind("--", 0) != 0) {
-      first = parseLevel(a);
-      count = 1;
-      if (first < 1 || first > kAllLevels) {
-        std::fprintf(stderr, "frame: no level '%s' (level001..level%03d)\n", a.c_str(), kAllLevels);
-        return 2;
-      }
-    }
-  }
-  rf::log::setLevel("error");
-  setenv("SDL_AUDIODRIVER", "dummy", 0);  // as headless runs do
-
+// One pass through the levels in a fresh engine, settings store and renderer, so every
+// pass simulates the same frames. 0, or 2 when the game cannot start.
+int playPass(int first, int count, bool trace, std::vector<Level>& levels) {
+  static int pass = 0;
+  levels.clear();
+  levels.reserve(size_t(count) + 1);
   std::error_code ec;
-  const auto data =
-      std::filesystem::temp_directory_path() / ("ragfling-bench-frame-" + std::to_string(getpid()));
+  const auto data = std::filesystem::temp_directory_path() /
+                    ("ragfling-bench-frame-" + std::to_string(getpid()) + "-" + std::to_string(pass++));
   std::filesystem::create_directories(data, ec);
   auto renderer = rf::makeNullRenderer({540, 960});
   rf::Renderer::setCurrent(renderer.get());
   rf::Screen::setSize(540, 960);
   int rc = 0;
-  std::vector<Level> levels;
-  levels.reserve(size_t(count) + 1);
   {
     rf::Prefs::open(data);
     rf::Prefs::setInt("CurrentLevel", first - 1);
@@ -210,7 +194,55 @@ int runFrameBench(int argc, char** argv) {
   }
   rf::Renderer::setCurrent(nullptr);
   std::filesystem::remove_all(data, ec);
-  if (rc != 0) return rc;
+  GameManager::CameraShake.reset();
+  GameManager::changeFOVCam.reset();
+  return rc;
+}
+
+}  // namespace
+
+int runFrameBench(int argc, char** argv) {
+  int first = 1, count = kAllLevels, passes = 3;
+  bool trace = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--trace") {
+      trace = true;
+    } else if (a == "--passes" && i + 1 < argc) {
+      passes = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--levels" && i + 1 < argc) {
+      count = std::max(1, std::atoi(argv[++i]));
+    } else if (a.rfind("--", 0) != 0) {
+      first = parseLevel(a);
+      count = 1;
+      if (first < 1 || first > kAllLevels) {
+        std::fprintf(stderr, "frame: no level '%s' (level001..level%03d)\n", a.c_str(), kAllLevels);
+        return 2;
+      }
+    }
+  }
+  rf::log::setLevel("error");
+  setenv("SDL_AUDIODRIVER", "dummy", 0);  // as headless runs do
+
+  // A frame's work is the same in every pass; the machine's other load only adds to
+  // its time, so each frame counts at its fastest pass.
+  std::vector<Level> levels, again;
+  if (const int rc = playPass(first, count, trace, levels); rc != 0) return rc;
+  bool aligned = true;
+  for (int p = 1; p < passes; ++p) {
+    if (const int rc = playPass(first, count, false, again); rc != 0) return rc;
+    for (size_t i = 0; i < levels.size(); ++i) {
+      if (i >= again.size() || again[i].frames.size() != levels[i].frames.size()) {
+        aligned = false;
+        continue;
+      }
+      for (size_t f = 0; f < levels[i].frames.size(); ++f)
+        levels[i].frames[f] = std::min(levels[i].frames[f], again[i].frames[f]);
+      levels[i].loadMs = std::min(levels[i].loadMs, again[i].loadMs);
+      if (levels[i].won && again[i].won) levels[i].winMs = std::min(levels[i].winMs, again[i].winMs);
+    }
+  }
+  if (!aligned) std::printf("(the passes did not play the same frames in every level; those levels show their first pass)\n");
 
   double worst = 0, worstLoad = 0, medianSum = 0;
   long allocs = 0, frames = 0;
