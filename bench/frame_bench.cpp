@@ -242,7 +242,10 @@ int runFrameBench(int argc, char** argv) {
       if (levels[i].won && again[i].won) levels[i].winMs = std::min(levels[i].winMs, again[i].winMs);
     }
   }
-  if (!aligned) std::printf("(the passes did not play the same frames in every level; those levels show their first pass)\n");
+  for (size_t i = 0; i < levels.size(); ++i)
+    if (!aligned && (i >= again.size() || again[i].frames.size() != levels[i].frames.size()))
+      std::printf("%s: the passes played different frames (%zu, %zu); its first pass is shown\n",
+                  levels[i].name.c_str(), levels[i].frames.size(), i < again.size() ? again[i].frames.size() : 0);
 
   double worst = 0, worstLoad = 0, medianSum = 0;
   long allocs = 0, frames = 0;
