@@ -1,12 +1,22 @@
-// ragfling-bench physics: the cost of one fixed step of a ragdoll-sized scene
-// (16 bodies, 15 joints, a ground) through the engine (components, transform
-// sync, events) and, in the same run, the same bodies stepped through raw
-// Bullet with the engine's substeps and solver iterations. Prints both costs at 1
-// and 8 figures, and last the ratio; exits 1 when the engine costs more than 1.10x.
+// ragfling-bench physics [--rounds N] [--figures F]: the cost of the game's fixed phase against raw
+// Bullet on the same bodies. The game half is the game's own: the figure prefab (puppet,
+// muscle relays, break components, joints) N times over a floor, every system installed,
+// stepped by the engine's frame loop one fixed step per frame; it counts the whole fixed
+// phase (behaviours' fixedUpdate, puppet pinning, physics with its substeps, projection,
+// pair gathering and event dispatch). The raw half is plain Bullet given copies of the
+// same collision objects in the same order: shapes, masses, inertias, damping, friction,
+// filtering, ignored pairs, joints and their limits, solver settings and substeps, and
+// the same speed caps before and after each step. The figures drop from 0.6 above their
+// standing pose and settle; the puppet's pin weight is 0 (as while a figure is held), so
+// its per-step work runs but both halves move the bodies alike, and the floor carries no
+// tag, so nothing breaks. The probes, the bodies' mean height in the fall (step 10) and
+// at rest, must agree within 1 mm and 5 cm (a landing's details are chaotic). Prints both costs at 1, 8 and 16 figures and last
+// `ratio=R`, the worst ratio (each half's fastest round); exits 1 when the probes disagree or R > 1.10.
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,122 +24,72 @@
 #include <vector>
 
 #include "bench/benches.h"
+#include "bench/level_play.h"
+#include "engine/app/engine_setup.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/profile.h"
+#include "engine/core/world.h"
+#include "engine/io/file_error.h"
+#include "engine/io/scene_file.h"
 #include "engine/physics/colliders.h"
-#include "engine/physics/configurable_joint.h"
+#include "engine/physics/internal/bullet_world.h"
+#include "engine/physics/internal/dispatcher.h"
 #include "engine/physics/physics_system.h"
-#include "engine/physics/rigidbody.h"
+#include "engine/puppet/puppet.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using glm::vec3;
 
-// One figure: box pelvis, spine and chest, capsule limbs, box feet and hands,
-// a ball head. Positions are world positions of a figure standing at x = 0.
-enum Kind { kBox, kCapsule, kSphere };
-struct Part {
-  const char* name;
-  int parent;
-  vec3 pos;
-  Kind kind;
-  vec3 size;  // box: full size; capsule: (radius, height, direction); sphere: (radius)
-  float mass;
-  vec3 joint;  // world point of the joint to the parent
-};
-const Part kParts[16] = {
-    {"pelvis", -1, {0, 1.0f, 0}, kBox, {0.3f, 0.2f, 0.2f}, 10, {}},
-    {"thigh.l", 0, {-0.1f, 0.75f, 0}, kCapsule, {0.07f, 0.4f, 1}, 5, {-0.1f, 0.95f, 0}},
-    {"calf.l", 1, {-0.1f, 0.35f, 0}, kCapsule, {0.06f, 0.4f, 1}, 4, {-0.1f, 0.55f, 0}},
-    {"foot.l", 2, {-0.1f, 0.07f, 0.05f}, kBox, {0.1f, 0.08f, 0.24f}, 1.5f, {-0.1f, 0.15f, 0}},
-    {"thigh.r", 0, {0.1f, 0.75f, 0}, kCapsule, {0.07f, 0.4f, 1}, 5, {0.1f, 0.95f, 0}},
-    {"calf.r", 4, {0.1f, 0.35f, 0}, kCapsule, {0.06f, 0.4f, 1}, 4, {0.1f, 0.55f, 0}},
-    {"foot.r", 5, {0.1f, 0.07f, 0.05f}, kBox, {0.1f, 0.08f, 0.24f}, 1.5f, {0.1f, 0.15f, 0}},
-    {"spine", 0, {0, 1.2f, 0}, kBox, {0.28f, 0.2f, 0.18f}, 8, {0, 1.1f, 0}},
-    {"chest", 7, {0, 1.42f, 0}, kBox, {0.34f, 0.22f, 0.2f}, 8, {0, 1.31f, 0}},
-    {"upperarm.l", 8, {-0.3f, 1.45f, 0}, kCapsule, {0.05f, 0.3f, 0}, 2.5f, {-0.17f, 1.45f, 0}},
-    {"forearm.l", 9, {-0.58f, 1.45f, 0}, kCapsule, {0.045f, 0.28f, 0}, 2, {-0.44f, 1.45f, 0}},
-    {"hand.l", 10, {-0.78f, 1.45f, 0}, kBox, {0.1f, 0.04f, 0.08f}, 1, {-0.72f, 1.45f, 0}},
-    {"upperarm.r", 8, {0.3f, 1.45f, 0}, kCapsule, {0.05f, 0.3f, 0}, 2.5f, {0.17f, 1.45f, 0}},
-    {"forearm.r", 12, {0.58f, 1.45f, 0}, kCapsule, {0.045f, 0.28f, 0}, 2, {0.44f, 1.45f, 0}},
-    {"hand.r", 13, {0.78f, 1.45f, 0}, kBox, {0.1f, 0.04f, 0.08f}, 1, {0.72f, 1.45f, 0}},
-    {"head", 8, {0, 1.68f, 0}, kSphere, {0.12f, 0, 0}, 5, {0, 1.55f, 0}},
-};
-const float kLowX = -30, kHighX = 60, kLimitY = 30, kLimitZ = 20;
 const float kDrop = 0.6f;     // figures start this high above their standing pose
 const float kSpacing = 3.0f;  // between figures along z
 const int kStepsPerRound = 150;
-// The engine's own substeps and solver iterations, given to raw Bullet too.
-const rf::PhysicsWorld::Config kSettings{};
-constexpr double kGoal = 1.10;  // engine cost over raw Bullet
+constexpr double kGoal = 1.10;          // game fixed phase over raw Bullet
+const int kFallSteps = 10;              // the figures are still in the air
+constexpr float kFallTolerance = 0.001f;  // units: mean heights in the fall
+constexpr float kRestTolerance = 0.05f;   // units: mean heights at rest (landings differ chaotically)
 
-vec3 figureOffset(int f) { return vec3(0, kDrop, kSpacing * float(f)); }
+// The game half is read from the engine's profile totals (steady clock), so the raw
+// half uses the same clock.
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
-// ---- the engine path
+// ---- the game half
 
-struct EngineScene {
+struct GameScene {
   std::unique_ptr<rf::Engine> engine;
-  rf::PhysicsSystem* physics = nullptr;
+  rf::PhysicsWorld::Impl* world = nullptr;
+  rf::profile::Entry& fixed = rf::profile::entry("fixed");
 
-  explicit EngineScene(int figures) {
-    engine = std::make_unique<rf::Engine>();
-    physics = &engine->system<rf::PhysicsSystem>();
-    rf::GameObject* g = rf::GameObject::create("ground");
-    g->transform().setPosition(vec3(0, -0.5f, 0));
-    g->addComponent<rf::BoxCollider>()->setSize(vec3(50, 1, 50 + kSpacing * float(figures)));
+  explicit GameScene(int figures) {
+    engine = std::make_unique<rf::Engine>(std::make_unique<rf::VirtualClock>(0.02));
+    rf::installSystems(*engine);
+    world = &engine->system<rf::PhysicsSystem>().world().impl();
+    rf::GameObject* g = rf::GameObject::create("Ground");
+    g->addComponent<rf::BoxCollider>()->setSize(vec3(40, 1, 40 + kSpacing * float(figures)));
+    g->transform().setPosition(vec3(0, -0.5f, 0.5f * kSpacing * float(figures - 1)));
     for (int f = 0; f < figures; ++f) {
-      std::vector<rf::GameObject*> objs;
-      std::vector<rf::Rigidbody*> bodies;
-      for (const Part& p : kParts) {
-        // Limbs are nested below their parent part, as a rigged figure is.
-        rf::Transform* parent = p.parent >= 0 ? &objs[size_t(p.parent)]->transform() : nullptr;
-        rf::GameObject* o = rf::GameObject::create(p.name, parent);
-        o->transform().setPosition(p.pos + figureOffset(f));
-        auto* rb = o->addComponent<rf::Rigidbody>();
-        rb->setMass(p.mass);
-        if (p.kind == kBox) {
-          o->addComponent<rf::BoxCollider>()->setSize(p.size);
-        } else if (p.kind == kCapsule) {
-          auto* c = o->addComponent<rf::CapsuleCollider>();
-          c->setRadius(p.size.x);
-          c->setHeight(p.size.y);
-          c->setDirection(int(p.size.z));
-        } else {
-          o->addComponent<rf::SphereCollider>()->setRadius(p.size.x);
-        }
-        if (p.parent >= 0) {
-          auto* j = o->addComponent<rf::ConfigurableJoint>();
-          j->setAnchor(p.joint - p.pos);
-          j->setConnectedBody(bodies[size_t(p.parent)]);
-          j->setXMotion(rf::JointMotion::Locked);
-          j->setYMotion(rf::JointMotion::Locked);
-          j->setZMotion(rf::JointMotion::Locked);
-          j->setAngularXMotion(rf::JointMotion::Limited);
-          j->setAngularYMotion(rf::JointMotion::Limited);
-          j->setAngularZMotion(rf::JointMotion::Limited);
-          j->setLowAngularXLimit(kLowX);
-          j->setHighAngularXLimit(kHighX);
-          j->setAngularYLimit(kLimitY);
-          j->setAngularZLimit(kLimitZ);
-        }
-        objs.push_back(o);
-        bodies.push_back(rb);
+      std::vector<rf::FileError> errors;
+      rf::GameObject* o = rf::instantiatePrefab("figure", nullptr, errors);
+      if (!o) {
+        std::fprintf(stderr, "figure prefab: %s\n", rf::formatErrors(errors).c_str());
+        std::exit(2);
       }
+      o->transform().setPosition(vec3(0, kDrop, kSpacing * float(f)));
     }
+    for (rf::Puppet* p : rf::findObjectsOfType<rf::Puppet>()) p->pinWeight = 0;
+    engine->frame();  // starts run; the bodies join the world (the first fixed step: not timed)
   }
-  void step() { physics->fixedStep(0.02f); }
-  vec3 probe() { return rf::GameObject::find("head")->transform().position(); }
+  // Seconds spent in the fixed phase of one frame.
+  double step() {
+    const double before = fixed.seconds;
+    engine->frame();
+    return fixed.seconds - before;
+  }
 };
 
-// ---- the raw path: the same bodies straight on Bullet
-
-btScalar bulletDamping(float drag) {
-  float f = std::max(0.0f, 1.0f - drag * 0.02f);
-  return 1.0f - std::pow(f, 1.0f / 0.02f);
-}
+// ---- the raw half: copies of the game world's objects on plain Bullet
 
 struct RawScene {
   btDefaultCollisionConfiguration config;
@@ -137,143 +97,218 @@ struct RawScene {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  std::vector<std::unique_ptr<btCollisionObject>> objects;
   std::vector<std::unique_ptr<btTypedConstraint>> joints;
+  std::vector<btRigidBody*> capped;
+  std::vector<float> angularCaps;
+  float maxSpeed = 0, dt = 0.02f;
+  int substeps = 1;
 
-  explicit RawScene(int figures) {
-    world.setGravity(btVector3(0, -9.81f, 0));
-    world.getSolverInfo().m_numIterations = kSettings.solverIterations;
-    auto ground = std::make_unique<btBoxShape>(btVector3(25, 0.5f, 25 + 0.5f * kSpacing * float(figures)));
-    ground->setMargin(0.04f);
-    btRigidBody::btRigidBodyConstructionInfo gi(0, nullptr, ground.get());
-    gi.m_startWorldTransform.setOrigin(btVector3(0, -0.5f, 0));
-    gi.m_friction = 0.6f;
-    auto g = std::make_unique<btRigidBody>(gi);
-    world.addRigidBody(g.get());
-    shapes.push_back(std::move(ground));
-    bodies.push_back(std::move(g));
-    for (int f = 0; f < figures; ++f) {
-      std::vector<btRigidBody*> mine;
-      for (const Part& p : kParts) {
-        std::unique_ptr<btCollisionShape> s;
-        float smallest;
-        if (p.kind == kBox) {
-          vec3 h = 0.5f * p.size;
-          auto b = std::make_unique<btBoxShape>(btVector3(h.x, h.y, h.z));
-          b->setMargin(std::min(0.04f, 0.2f * std::min({h.x, h.y, h.z})));
-          smallest = std::min({h.x, h.y, h.z});
-          s = std::move(b);
-        } else if (p.kind == kCapsule) {
-          float r = p.size.x, cyl = p.size.y - 2 * r;
-          if (int(p.size.z) == 0)
-            s = std::make_unique<btCapsuleShapeX>(r, cyl);
-          else
-            s = std::make_unique<btCapsuleShape>(r, cyl);
-          smallest = r;
-        } else {
-          s = std::make_unique<btSphereShape>(p.size.x);
-          smallest = p.size.x;
+  explicit RawScene(const rf::PhysicsWorld::Impl& game) {
+    using namespace rf::physics_detail;
+    const btDiscreteDynamicsWorld& gw = *game.world;
+    world.setGravity(gw.getGravity());
+    world.getSolverInfo() = const_cast<btDiscreteDynamicsWorld&>(gw).getSolverInfo();
+    world.getDispatchInfo().m_useContinuous = const_cast<btDiscreteDynamicsWorld&>(gw).getDispatchInfo().m_useContinuous;
+    maxSpeed = game.config.maxSpeed;
+    dt = game.config.fixedDeltaTime;
+    substeps = std::max(1, game.config.substeps);
+    const btCollisionObjectArray& all = gw.getCollisionObjectArray();
+    std::vector<btCollisionObject*> copies(size_t(all.size()), nullptr);
+    for (int i = 0; i < all.size(); ++i) {
+      const btCollisionObject* o = all[i];
+      const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+      const int group = proxy ? proxy->m_collisionFilterGroup : 1, mask = proxy ? proxy->m_collisionFilterMask : -1;
+      btCollisionObject* copy;
+      if (const btRigidBody* rb = btRigidBody::upcast(o)) {
+        const btVector3 invI = rb->getInvInertiaDiagLocal();
+        const btVector3 inertia(invI.x() ? 1 / invI.x() : 0, invI.y() ? 1 / invI.y() : 0, invI.z() ? 1 / invI.z() : 0);
+        btRigidBody::btRigidBodyConstructionInfo info(rb->getInvMass() > 0 ? 1 / rb->getInvMass() : 0, nullptr,
+                                                      const_cast<btCollisionShape*>(rb->getCollisionShape()), inertia);
+        info.m_startWorldTransform = rb->getWorldTransform();
+        info.m_linearDamping = rb->getLinearDamping();
+        info.m_angularDamping = rb->getAngularDamping();
+        info.m_linearSleepingThreshold = rb->getLinearSleepingThreshold();
+        info.m_angularSleepingThreshold = rb->getAngularSleepingThreshold();
+        auto body = std::make_unique<btRigidBody>(info);
+        body->setCollisionFlags(rb->getCollisionFlags());
+        body->setFlags(rb->getFlags());
+        body->setLinearFactor(rb->getLinearFactor());
+        body->setAngularFactor(rb->getAngularFactor());
+        body->setLinearVelocity(rb->getLinearVelocity());
+        body->setAngularVelocity(rb->getAngularVelocity());
+        body->setCcdMotionThreshold(rb->getCcdMotionThreshold());
+        body->setCcdSweptSphereRadius(rb->getCcdSweptSphereRadius());
+        copy = body.get();
+        copy->setFriction(o->getFriction());
+        copy->setRestitution(o->getRestitution());
+        copy->setRollingFriction(o->getRollingFriction());
+        copy->setContactProcessingThreshold(o->getContactProcessingThreshold());
+        copy->setActivationState(o->getActivationState());
+        world.addRigidBody(body.get(), group, mask);
+        body->setGravity(rb->getGravity());  // after adding: the world sets its own
+        if (!rb->isStaticOrKinematicObject() && o->getUserIndex2() == kBodyObject) {
+          capped.push_back(body.get());
+          angularCaps.push_back(game.bodies[size_t(o->getUserIndex())].maxAngularVelocity);
         }
-        btVector3 inertia;
-        s->calculateLocalInertia(p.mass, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(p.mass, nullptr, s.get(), inertia);
-        vec3 pos = p.pos + figureOffset(f);
-        info.m_startWorldTransform.setOrigin(btVector3(pos.x, pos.y, pos.z));
-        info.m_friction = 0.6f;
-        info.m_linearDamping = bulletDamping(0.0f);
-        info.m_angularDamping = bulletDamping(0.05f);
-        auto rb = std::make_unique<btRigidBody>(info);
-        rb->setSleepingThresholds(0.1f, 0.1f);
-        rb->setCcdSweptSphereRadius(0.6f * smallest);
-        rb->setCcdMotionThreshold(0.5f * smallest);
-        world.addRigidBody(rb.get());
-        mine.push_back(rb.get());
-        if (p.parent >= 0) {
-          btRigidBody* parent = mine[size_t(p.parent)];
-          btTransform worldJoint(
-              btQuaternion::getIdentity(),
-              btVector3(p.joint.x, p.joint.y + pos.y - p.pos.y, p.joint.z + pos.z - p.pos.z));
-          btTransform fa = rb->getWorldTransform().inverse() * worldJoint;
-          btTransform fb = parent->getWorldTransform().inverse() * worldJoint;
-          auto j = std::make_unique<btGeneric6DofSpring2Constraint>(*rb, *parent, fa, fb, RO_XZY);
-          j->setLinearLowerLimit(btVector3(0, 0, 0));
-          j->setLinearUpperLimit(btVector3(0, 0, 0));
-          const float d = 3.14159265f / 180.0f;
-          j->setLimit(3, -kHighX * d, -kLowX * d);
-          j->setLimit(4, -kLimitY * d, kLimitY * d);
-          j->setLimit(5, -kLimitZ * d, kLimitZ * d);
-          world.addConstraint(j.get(), true);
-          joints.push_back(std::move(j));
-        }
-        shapes.push_back(std::move(s));
-        bodies.push_back(std::move(rb));
+        objects.push_back(std::move(body));
+      } else {
+        auto obj = std::make_unique<btCollisionObject>();
+        obj->setCollisionShape(const_cast<btCollisionShape*>(o->getCollisionShape()));
+        obj->setWorldTransform(o->getWorldTransform());
+        obj->setCollisionFlags(o->getCollisionFlags());
+        obj->setFriction(o->getFriction());
+        obj->setRestitution(o->getRestitution());
+        obj->setRollingFriction(o->getRollingFriction());
+        obj->setContactProcessingThreshold(o->getContactProcessingThreshold());
+        copy = obj.get();
+        world.addCollisionObject(obj.get(), group, mask);
+        objects.push_back(std::move(obj));
       }
+      copies[size_t(i)] = copy;
+    }
+    // Pairs the game's filter turns away (a figure's own limbs) are ignored natively.
+    auto& gd = *game.dispatcher;
+    for (int i = 0; i < all.size(); ++i)
+      for (int j = i + 1; j < all.size(); ++j)
+        if (dispatcher.btCollisionDispatcher::needsCollision(copies[size_t(i)], copies[size_t(j)]) &&
+            !gd.needsCollision(all[i], all[j])) {
+          copies[size_t(i)]->setIgnoreCollisionCheck(copies[size_t(j)], true);
+          copies[size_t(j)]->setIgnoreCollisionCheck(copies[size_t(i)], true);
+        }
+    auto copyOf = [&](const btRigidBody& b) -> btRigidBody& {
+      for (int i = 0; i < all.size(); ++i)
+        if (all[i] == &b) return *btRigidBody::upcast(copies[size_t(i)]);
+      return btTypedConstraint::getFixedBody();
+    };
+    for (int i = 0; i < gw.getNumConstraints(); ++i) {
+      auto* c = dynamic_cast<btGeneric6DofSpring2Constraint*>(const_cast<btDiscreteDynamicsWorld&>(gw).getConstraint(i));
+      if (!c) continue;
+      auto* cc = c;
+      auto j = std::make_unique<btGeneric6DofSpring2Constraint>(copyOf(c->getRigidBodyA()), copyOf(c->getRigidBodyB()),
+                                                                c->getFrameOffsetA(), c->getFrameOffsetB(),
+                                                                c->getRotationOrder());
+      *j->getTranslationalLimitMotor() = *cc->getTranslationalLimitMotor();
+      for (int k = 0; k < 3; ++k) *j->getRotationalLimitMotor(k) = *cc->getRotationalLimitMotor(k);
+      for (int axis = 0; axis < 6; ++axis)
+        for (int param : {BT_CONSTRAINT_STOP_ERP, BT_CONSTRAINT_STOP_CFM, BT_CONSTRAINT_CFM})
+          j->setParam(param, cc->getParam(param, axis), axis);
+      j->setEnabled(c->isEnabled());
+      bool linkedCollide = true;  // the game joins limbs with their collisions off
+      for (int k = 0; k < c->getRigidBodyA().getNumConstraintRefs(); ++k)
+        if (c->getRigidBodyA().getConstraintRef(k) == c) linkedCollide = false;
+      world.addConstraint(j.get(), !linkedCollide);
+      joints.push_back(std::move(j));
     }
   }
   ~RawScene() {
     for (auto& j : joints) world.removeConstraint(j.get());
-    for (auto& b : bodies) world.removeRigidBody(b.get());
+    for (auto& o : objects) world.removeCollisionObject(o.get());
   }
-  void step() {
-    const int n = std::max(1, kSettings.substeps);
-    if (n == 1)
-      world.stepSimulation(0.02f, 0, 0.02f);
+  // The game's speed caps, before and after each step.
+  void cap() {
+    const float max2 = maxSpeed * maxSpeed;
+    for (size_t i = 0; i < capped.size(); ++i) {
+      btRigidBody* rb = capped[i];
+      if (!rb->isActive()) continue;
+      const btVector3 v = rb->getLinearVelocity();
+      if (v.length2() > max2) rb->setLinearVelocity(v * (maxSpeed / v.length()));
+      const btVector3 w = rb->getAngularVelocity();
+      const float mw = angularCaps[i];
+      if (w.length2() > mw * mw) rb->setAngularVelocity(w * (mw / w.length()));
+    }
+  }
+  double step() {
+    const double t0 = now();
+    cap();
+    if (substeps == 1)
+      world.stepSimulation(dt, 0, dt);
     else
-      world.stepSimulation(0.02f, n, 0.02f / float(n) * (1 - 1e-5f));
-  }
-  vec3 probe() {
-    btVector3 p = bodies.back()->getWorldTransform().getOrigin();
-    return vec3(p.x(), p.y(), p.z());
+      world.stepSimulation(dt, substeps, dt / btScalar(substeps) * btScalar(1 - 1e-5));
+    cap();
+    return now() - t0;
   }
 };
 
-// Mean cost of one step over one round, in microseconds; a fresh scene each
-// round so every round sees the same drop, landing and settling.
-template <class Scene>
-double round(int figures, vec3* probe) {
-  Scene scene(figures);
-  double total = 0;
-  for (int i = 0; i < kStepsPerRound; ++i) {
-    auto t0 = Clock::now();
-    scene.step();
-    total += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+// Mean height of the moving bodies (a single limb's place is too chaotic to compare).
+float restHeight(const btCollisionObjectArray& all) {
+  double sum = 0;
+  int n = 0;
+  for (int i = 0; i < all.size(); ++i) {
+    const btRigidBody* rb = btRigidBody::upcast(all[i]);
+    if (!rb || rb->isStaticOrKinematicObject()) continue;
+    sum += rb->getWorldTransform().getOrigin().y();
+    ++n;
   }
-  if (probe) *probe = scene.probe();
-  return total / kStepsPerRound;
+  return n ? float(sum / n) : 0.0f;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+struct Round {
+  double game = 0, raw = 0;  // mean seconds per step
+  float gameFall = 0, rawFall = 0, gameRest = 0, rawRest = 0;
+};
+
+// One round: a fresh scene, copied at once to raw Bullet; each half then runs the same
+// drop, landing and settling, step by step in turn (the game's objects are only read
+// by the copy), so drift in the machine's load hits both alike.
+Round round(int figures) {
+  GameScene game(figures);
+  RawScene raw(*game.world);
+  Round r;
+  for (int i = 0; i < kStepsPerRound; ++i) {
+    r.raw += raw.step();
+    r.game += game.step();
+    if (i + 1 == kFallSteps) {
+      r.gameFall = restHeight(game.world->world->getCollisionObjectArray());
+      r.rawFall = restHeight(raw.world.getCollisionObjectArray());
+    }
+  }
+  r.game /= kStepsPerRound;
+  r.raw /= kStepsPerRound;
+  r.gameRest = restHeight(game.world->world->getCollisionObjectArray());
+  r.rawRest = restHeight(raw.world.getCollisionObjectArray());
+  return r;
 }
+
+// The least disturbed round: the machine's other load only ever adds time.
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 }  // namespace
 
 int runPhysicsBench(int argc, char** argv) {
-  int rounds = 40;
-  for (int i = 1; i + 1 < argc; ++i)
+  int rounds = 15;
+  std::vector<int> counts{1, 8, 16};
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
-  rf::log::setLevel("warn");
-  rf::registerPhysicsTypes();
+    if (std::string(argv[i]) == "--figures") counts = {std::max(1, std::atoi(argv[i + 1]))};
+  }
+  rf::log::setLevel("error");
+  setenv("SDL_AUDIODRIVER", "dummy", 0);  // as headless runs do
+  bench::registerAll();
 
   double worst = 0;
-  for (int figures : {1, 8}) {
-    std::vector<double> engine, raw;
-    vec3 pe(0), pr(0);
-    round<EngineScene>(figures, nullptr);  // warm caches and allocators
-    round<RawScene>(figures, nullptr);
-    for (int r = 0; r < rounds; ++r) {
-      // Interleaved so drift in machine load hits both alike.
-      engine.push_back(round<EngineScene>(figures, &pe));
-      raw.push_back(round<RawScene>(figures, &pr));
+  bool agree = true;
+  for (int figures : counts) {
+    std::vector<double> game, raw;
+    Round last;
+    round(figures);  // warm caches and allocators
+    // Fewer rounds for the large scenes: each takes seconds.
+    const int n = std::max(3, rounds / std::max(1, figures / 4));
+    for (int r = 0; r < n; ++r) {
+      last = round(figures);
+      game.push_back(last.game);
+      raw.push_back(last.raw);
     }
-    double e = median(engine), w = median(raw);
+    const double g = fastest(game), w = fastest(raw);
+    const bool same = std::fabs(last.gameFall - last.rawFall) <= kFallTolerance &&
+                      std::fabs(last.gameRest - last.rawRest) <= kRestTolerance;
     std::printf(
-        "physics x%d (%d bodies, %d joints): engine %.1f us/step, raw bullet %.1f us/step, "
-        "ratio %.3f (head at y %.2f vs %.2f)\n",
-        figures, 16 * figures, 15 * figures, e, w, e / w, pe.y, pr.y);
-    worst = std::max(worst, e / w);
+        "physics x%d (%d bodies): game fixed phase %.1f us/step, raw bullet %.1f us/step, ratio %.3f "
+        "(mean body height falling %.4f vs %.4f, at rest %.3f vs %.3f%s)\n",
+        figures, 16 * figures, 1e6 * g, 1e6 * w, g / w, last.gameFall, last.rawFall, last.gameRest, last.rawRest,
+        same ? "" : ": DISAGREE");
+    worst = std::max(worst, g / w);
+    agree = agree && same;
   }
   if (std::getenv("RAGFLING_BENCH_PHASES")) {
     rf::profile::forEach(
@@ -283,5 +318,5 @@ int runPhysicsBench(int argc, char** argv) {
         nullptr);
   }
   std::printf("ratio=%.3f\n", worst);
-  return worst <= kGoal ? 0 : 1;
+  return agree && worst <= kGoal ? 0 : 1;
 }

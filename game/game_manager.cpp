@@ -87,6 +87,8 @@ void GameManager::start() {
   loadLevelScene(currentLevel());
   setLevelLabel();
   hideFingerAndSettings();
+  // The device search would otherwise fall in the first win's frame.
+  rf::Haptics::current().prepare();
 }
 
 void GameManager::update() {
@@ -163,6 +165,7 @@ void GameManager::advanceLevel() {
 }
 
 void GameManager::storeNextLevel() {
+  rf::Prefs::Batch batch;  // one write in the win's frame, not one per key
   setCurrentLevel(currentLevel() + 1);
   setCurrentLevelText(nextLevelNumber(currentLevelText()));
 }

@@ -146,14 +146,14 @@ bool PrefsStore::set(std::string_view key, std::int64_t value) {
   else
     it->second = value;
   unsaved_.insert_or_assign(std::string(key), value);
-  write(false);
+  if (holds_ == 0) write(false);
   return true;
 }
 
 bool PrefsStore::deleteKey(std::string_view key) {
   if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
   unsaved_.insert_or_assign(std::string(key), std::nullopt);
-  write(false);
+  if (holds_ == 0) write(false);
   return true;
 }
 
@@ -161,8 +161,12 @@ bool PrefsStore::deleteAll() {
   values_.clear();
   unsaved_.clear();
   clearAll_ = true;
-  write(false);
+  if (holds_ == 0) write(false);
   return true;
+}
+
+void PrefsStore::release() {
+  if (holds_ > 0 && --holds_ == 0) flush();
 }
 
 bool PrefsStore::flush() { return (unsaved_.empty() && !clearAll_) || write(false); }
@@ -197,6 +201,9 @@ PrefsStore& Prefs::use(std::unique_ptr<PrefsStore> store) {
 }
 
 void Prefs::close() { currentStore().reset(); }
+
+Prefs::Batch::Batch() : store_(store()) { store_.hold(); }
+Prefs::Batch::~Batch() { store_.release(); }
 
 int Prefs::getInt(std::string_view key, int fallback) {
   auto v = store().find(key);

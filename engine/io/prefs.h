@@ -5,7 +5,9 @@
 // The values are read once when the store opens and kept in memory; reads always see the
 // latest value set (another process's later sets are seen once the store is opened
 // again). Every set is written through at once (WAL journal): a value set
-// survives the process ending at any moment after the call returns. Another process may
+// survives the process ending at any moment after the call returns. Sets made while a
+// batch is held (hold()/release(), Prefs::Batch) are written together in one
+// transaction when the last hold is released, and survive from then on. Another process may
 // use the same file at the same time: a write waits for its lock, for `lockWait` at
 // most. A write that cannot be made (full disk, read-only file or folder, a lock held
 // longer than that) is logged once, kept in memory and made again with the next write,
@@ -62,6 +64,10 @@ class PrefsStore {
   bool deleteAll();
   // Tries again to write what is kept in memory; true when nothing is left unsaved.
   bool flush();
+  // Holds writes back until the matching release(): the sets meanwhile cost one
+  // transaction (a handful of system calls) instead of one each. Holds nest.
+  void hold() { ++holds_; }
+  void release();
   // Changes kept in memory that are not in the file yet.
   std::size_t unsaved() const;
   // Every entry, ordered by key.
@@ -86,6 +92,7 @@ class PrefsStore {
   bool clearAll_ = false;
   std::uint64_t seenGeneration_ = 0;
   std::size_t seenMovedAside_ = 0;
+  int holds_ = 0;
 };
 
 // The settings the game reads and writes, over the current store. The app opens it on
@@ -93,6 +100,18 @@ class PrefsStore {
 // opens dataDir()/prefs.sqlite. Values outside the int range read back clamped.
 class Prefs {
  public:
+  // Sets made while one lives go to the file together when it ends (PrefsStore::hold).
+  class Batch {
+   public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    PrefsStore& store_;
+  };
+
   static int getInt(std::string_view key, int fallback = 0);
   static void setInt(std::string_view key, int value);
   static bool hasKey(std::string_view key);

@@ -151,11 +151,15 @@ void PhysicsWorld::destroyCollider(ColliderId id) {
   ColliderRec* c = w.collider(id);
   if (!c || w.stepping) return;
   detach(w, id.index);
-  for (auto it = w.ignored.begin(); it != w.ignored.end();) {
-    if (uint32_t(*it >> 32) == id.index || uint32_t(*it) == id.index)
+  for (auto it = w.ignored.begin(); c->ignores > 0 && it != w.ignored.end();) {
+    const uint32_t a = uint32_t(*it >> 32), b = uint32_t(*it);
+    if (a == id.index || b == id.index) {
+      w.colliders[a].ignores--;
+      w.colliders[b].ignores--;
       it = w.ignored.erase(it);
-    else
+    } else {
       ++it;
+    }
   }
   c->object.reset();
   c->shape.reset();
@@ -347,10 +351,14 @@ void PhysicsWorld::setIgnoreCollision(ColliderId a, ColliderId b, bool ignore) {
   uint64_t key = pairKey(a.index, b.index);
   if (ignore) {
     if (!w.ignored.insert(key).second) return;
+    ca->ignores++;
+    cb->ignores++;
     w.endPairsOf(a.index, b.index);
     w.clearManifoldsBetween(w.objectOf(*ca), w.objectOf(*cb));
   } else {
     if (w.ignored.erase(key) == 0) return;
+    ca->ignores--;
+    cb->ignores--;
   }
   for (ColliderRec* c : {ca, cb})
     if (c->body != kNone) w.bodies[c->body].rb->activate(true);

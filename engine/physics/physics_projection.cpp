@@ -5,6 +5,9 @@
 // so no energy is added, and the manifolds are only read: the contact impulses the
 // game reads after the step stay as the solver found them.
 //
+// A later pass measures again only the joints and overlaps whose bodies it has moved
+// since it last measured them: the others would measure the same and move nothing.
+//
 // Why: a limb pulled by the drag spring at full stretch, or thrown into the floor,
 // asks the iterative solver for more than its iterations give; the joints then stand
 // open and limbs sink for several steps.
@@ -55,8 +58,14 @@ bool locked(const JointRec& j) {
 
 }  // namespace
 
+void PhysicsWorld::Impl::shiftBody(btRigidBody& rb, const btVector3& r, const btVector3& p) {
+  shift(rb, r, p);
+  ++shiftSerial;
+  if (rb.getUserIndex2() == kBodyObject) bodies[size_t(rb.getUserIndex())].shifted = shiftSerial;
+}
+
 // One pass over the locked joints; true when some joint was moved.
-bool PhysicsWorld::Impl::projectJoints() {
+bool PhysicsWorld::Impl::projectJoints(bool firstPass) {
   bool moved = false;
   for (JointRec& j : joints) {
     if (!j.alive || !j.c || !j.c->isEnabled() || !locked(j)) continue;
@@ -64,6 +73,10 @@ bool PhysicsWorld::Impl::projectJoints() {
     btRigidBody* b = j.connected != kNone ? bodies[j.connected].rb : nullptr;
     const bool ma = movable(a), mb = movable(b);
     if ((!ma && !mb) || (!a->isActive() && !(b && b->isActive()))) continue;
+    if (!firstPass && bodies[j.body].shifted <= j.projected &&
+        (j.connected == kNone || bodies[j.connected].shifted <= j.projected))
+      continue;
+    j.projected = shiftSerial;
     const btVector3 pa = bodyPivot(bodies[j.body]) * j.frameA.getOrigin();
     const btVector3 pb = b ? bodyPivot(bodies[j.connected]) * j.frameB.getOrigin() : j.frameB.getOrigin();
     const btVector3 e = pb - pa;
@@ -75,17 +88,18 @@ bool PhysicsWorld::Impl::projectJoints() {
     const btScalar w = (ma ? inverseMassAlong(*a, ra, n) : 0) + (mb ? inverseMassAlong(*b, rb, n) : 0);
     if (w <= 0) continue;
     const btVector3 p = n * ((len - kJointSlop) / w);
-    if (ma) shift(*a, ra, p);
-    if (mb) shift(*b, rb, -p);
+    if (ma) shiftBody(*a, ra, p);
+    if (mb) shiftBody(*b, rb, -p);
     moved = true;
   }
   return moved;
 }
 
 // One pass over the overlaps with static colliders; true when some body was moved.
-bool PhysicsWorld::Impl::projectContacts() {
+bool PhysicsWorld::Impl::projectContacts(bool firstPass) {
   bool moved = false;
   const int nm = dispatcher->getNumManifolds();
+  if (firstPass) manifoldProjected.assign(size_t(nm), 0);
   for (int i = 0; i < nm; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
     const btCollisionObject* o0 = m->getBody0();
@@ -102,6 +116,10 @@ bool PhysicsWorld::Impl::projectContacts() {
       continue;
     }
     if (!body->isActive()) continue;
+    const bool ours = body->getUserIndex2() == kBodyObject;
+    if (!firstPass && ours && bodies[size_t(body->getUserIndex())].shifted <= manifoldProjected[size_t(i)])
+      continue;
+    manifoldProjected[size_t(i)] = shiftSerial;
     for (int k = 0; k < m->getNumContacts(); ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
       // The separation now, from the points' places on the two objects.
@@ -113,7 +131,7 @@ bool PhysicsWorld::Impl::projectContacts() {
       const btVector3 r = (sign > 0 ? wa : wb) - body->getCenterOfMassPosition();
       const btScalar w = inverseMassAlong(*body, r, n);
       if (w <= 0) continue;
-      shift(*body, r, n * ((-d - kContactSlop) / w));
+      shiftBody(*body, r, n * ((-d - kContactSlop) / w));
       moved = true;
     }
   }
@@ -124,8 +142,8 @@ bool PhysicsWorld::Impl::projectContacts() {
 // along; stops early once a pass finds nothing to move.
 void PhysicsWorld::Impl::projectPositions() {
   for (int pass = 0; pass < config.projectionIterations; ++pass) {
-    const bool joints = projectJoints();
-    const bool contacts = projectContacts();
+    const bool joints = projectJoints(pass == 0);
+    const bool contacts = projectContacts(pass == 0);
     if (!joints && !contacts) break;
   }
 }

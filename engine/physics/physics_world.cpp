@@ -199,6 +199,7 @@ PhysicsWorld::Impl::Impl(const Config& c) : config(c) {
   queryObject.setCollisionShape(&querySphere);
   prevPairs.reserve(64);
   curPairs.reserve(64);
+  manifoldProjected.reserve(64);
   prevApproach.reserve(16);
   curApproach.reserve(16);
   contactEvents.reserve(64);
@@ -256,7 +257,12 @@ uint32_t PhysicsWorld::Impl::colliderOf(const btCollisionObject* obj, int child)
   return b.solids[0];
 }
 
-bool PhysicsWorld::Impl::isIgnored(uint32_t a, uint32_t b) const { return ignored.count(pairKey(a, b)) != 0; }
+// Asked for every overlapping pair in every substep: a collider in no ignored pair (a
+// floor, a wall) skips the hash lookup.
+bool PhysicsWorld::Impl::isIgnored(uint32_t a, uint32_t b) const {
+  if (colliders[a].ignores == 0 || colliders[b].ignores == 0) return false;
+  return ignored.count(pairKey(a, b)) != 0;
+}
 
 btTransform PhysicsWorld::Impl::bodyPivot(const BodyRec& b) const {
   return b.rb->getWorldTransform() * btTransform(btQuaternion::getIdentity(), toBt(-b.com));

@@ -55,6 +55,8 @@ struct DesktopHaptics::Impl {
 DesktopHaptics::DesktopHaptics() : impl_(std::make_unique<Impl>()) {}
 DesktopHaptics::~DesktopHaptics() = default;
 
+void DesktopHaptics::prepare() { impl_->device(); }
+
 void DesktopHaptics::vibrate() {
   if (SDL_GameController* c = impl_->device();
       c && SDL_GameControllerRumble(c, kStrength, kStrength, kDurationMs) == 0) {

@@ -13,6 +13,9 @@ class Haptics {
   virtual ~Haptics() = default;
   // The default vibration: about a quarter of a second at full strength.
   virtual void vibrate() = 0;
+  // Finds the device now, so the first vibration (the win frame) does not pay for the
+  // search. Optional: vibrate() looks on its own when this was never called.
+  virtual void prepare() {}
 
   // The installed service; the desktop form when none was installed.
   static Haptics& current();
@@ -20,12 +23,14 @@ class Haptics {
   static void setCurrent(Haptics* h);
 };
 
-// SDL rumble, opened lazily on the first vibration.
+// SDL rumble, opened by prepare() or else on the first vibration. The search starts
+// SDL's controller subsystem (a device scan of a millisecond or more).
 class DesktopHaptics final : public Haptics {
  public:
   DesktopHaptics();
   ~DesktopHaptics() override;
   void vibrate() override;
+  void prepare() override;
   // Vibrations that reached a device (the rest went to the log).
   int rumbled() const { return rumbled_; }
 
@@ -39,7 +44,9 @@ class DesktopHaptics final : public Haptics {
 class RecordingHaptics final : public Haptics {
  public:
   void vibrate() override { ++vibrations; }
+  void prepare() override { ++preparations; }
   int vibrations = 0;
+  int preparations = 0;
 };
 
 }  // namespace rf

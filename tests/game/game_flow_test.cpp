@@ -245,6 +245,7 @@ TEST_F(GameFlowTest, ASecondWinInTheSameLevelDoesNothing) {
 
 TEST_F(GameFlowTest, WinVibratesOnlyWhenTheStoredSwitchIsExactlyOne) {
   GameManager& gm = startGame();
+  EXPECT_EQ(haptics.preparations, 1) << "the device is found at start, not in the win frame";
   struct Row {
     const char* what;
     bool stored;

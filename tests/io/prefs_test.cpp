@@ -85,6 +85,26 @@ TEST(Prefs, HasGetSetDelete) {
   EXPECT_FALSE(s.inMemory());
 }
 
+TEST(Prefs, HeldSetsReachTheFileTogetherWhenTheLastHoldEnds) {
+  TempDir dir;
+  PrefsStore s(dir / "prefs.sqlite");
+  auto inFile = [&](const char* key) { return PrefsStore(dir / "prefs.sqlite").find(key); };
+  s.hold();
+  s.set("a", 1);
+  s.set("b", 2);
+  EXPECT_EQ(s.get("a", 0), 1) << "reads see a held set at once";
+  EXPECT_FALSE(inFile("a"));
+  s.hold();
+  s.release();
+  EXPECT_FALSE(inFile("b")) << "an inner release keeps the outer hold";
+  s.release();
+  EXPECT_EQ(s.unsaved(), 0u);
+  EXPECT_EQ(inFile("a"), 1);
+  EXPECT_EQ(inFile("b"), 2);
+  s.set("c", 3);
+  EXPECT_EQ(inFile("c"), 3) << "written through again once released";
+}
+
 TEST(Prefs, FileHasTheDocumentedSchemaAndWal) {
   TempDir dir;
   {

@@ -465,6 +465,31 @@ TEST_F(World, IgnoredPairsPassThroughEachOther) {
   EXPECT_TRUE(world.isIgnoringCollision(g, ball));
 }
 
+// The pair filter skips its lookup for colliders in no ignored pair; that count must
+// follow un-ignoring and destruction, or a new collider in a reused slot (or a pair no
+// longer ignored) would be judged by stale state.
+TEST_F(World, IgnoringEndsWithUnignoreAndWithTheColliderDestroyed) {
+  ColliderId g = ground();
+  BodyDesc d;
+  d.pose = at(vec3(0, 2, 0));
+  BodyId b = world.createBody(d);
+  ColliderDesc c;
+  c.shape = ShapeDesc::sphere(0.5f);
+  c.body = b;
+  ColliderId ball = world.createCollider(c);
+  world.setIgnoreCollision(ball, g);
+  world.setIgnoreCollision(ball, g, false);
+  EXPECT_FALSE(world.isIgnoringCollision(ball, g));
+  steps(60);
+  EXPECT_GT(world.bodyPose(b).position.y, 0.3f) << "lands on the ground no longer ignored";
+  world.setIgnoreCollision(ball, g);
+  world.destroyCollider(g);
+  ColliderId again = ground();
+  EXPECT_FALSE(world.isIgnoringCollision(ball, again));
+  steps(60);
+  EXPECT_GT(world.bodyPose(b).position.y, 0.3f) << "a new ground is not ignored";
+}
+
 TEST_F(World, MaterialsAverageFrictionAndBounciness) {
   struct Case {
     float friction, bounciness;    // both surfaces

@@ -64,6 +64,7 @@ struct BodyRec {
   uint64_t groupStep = 0;  // the step the group values below belong to (0: none)
   float groupMass = 0.0f;
   glm::vec3 groupMomentum{0.0f};
+  uint64_t shifted = 0;  // the projection's serial of this body's last move (physics_projection.cpp)
 };
 
 struct ColliderRec {
@@ -82,6 +83,7 @@ struct ColliderRec {
   PhysicsMaterial material;
   uint64_t seq = 0;  // creation order
   uint64_t user = 0;
+  int ignores = 0;  // entries of PhysicsWorld::Impl::ignored naming this slot
 };
 
 struct JointRec {
@@ -94,6 +96,7 @@ struct JointRec {
   btTransform frameB = btTransform::getIdentity();
   JointLimits limits;
   bool enableCollision = false;
+  uint64_t projected = 0;  // the projection's serial when this joint was last measured
 };
 
 // One touching collider pair of one step; a < b by slot.
@@ -207,8 +210,11 @@ struct PhysicsWorld::Impl {
   // After each substep: closes what the solver left of locked joint gaps and of
   // overlaps with static colliders by moving the bodies (physics_projection.cpp).
   void projectPositions();
-  bool projectJoints();
-  bool projectContacts();
+  bool projectJoints(bool firstPass);
+  bool projectContacts(bool firstPass);
+  void shiftBody(btRigidBody& rb, const btVector3& r, const btVector3& p);
+  uint64_t shiftSerial = 0;
+  std::vector<uint64_t> manifoldProjected;  // by manifold index, within one projection
   static void afterSubstep(btDynamicsWorld* world, btScalar dt);
   int substep = 0;
 };
