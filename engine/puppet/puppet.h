@@ -46,7 +46,7 @@
 //
 // Scene fields: bodies and targets (lists in muscle order, equal length), the weights,
 // internalCollisions (false: the figure's own colliders ignore each other),
-// jointErrorReduction.
+// jointErrorReduction, holdDrag (how fast a steadied figure's limbs slow down).
 #include <memory>
 #include <string_view>
 #include <vector>
