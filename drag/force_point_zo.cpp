@@ -104,6 +104,7 @@ void forcePointZo::update() {
     if (picker) picker->choosenRagdoll = 0;
     forceMagnitude = 0;
     isSoftBodyPicked = false;
+    unsteady();
   }
 
   rf::GameObject* icon = fingerIcon();
@@ -112,12 +113,36 @@ void forcePointZo::update() {
 }
 
 void forcePointZo::fixedUpdate() {
-  if (!isPicked || ShopManager::IsPointerOverUIObject()) return;
+  if (!isPicked || ShopManager::IsPointerOverUIObject()) return unsteady();
   NearestJointPicker* picker = selectNearestJoint.get();
   if (!picker) return;
-  if (picker->closestCollider && picker->closestDistance < distanceAllowedForLine)
+  if (picker->closestCollider && picker->closestDistance < distanceAllowedForLine) {
     applyforceToDoll(picker->closestCollider->transform().position());
+    steady(rf::Time::fixedDeltaTime());
+  } else {
+    unsteady();
+  }
   setPinWeights();
+}
+
+void forcePointZo::steady(float dt) {
+  const rf::vec3 finger = currentMousePositionWithRespToWorld;
+  const bool still = tracking_ && rf::math::magnitude(finger - lastFinger_) <= kStillSpeed * dt;
+  stillTime_ = still ? stillTime_ + dt : 0.0f;
+  lastFinger_ = finger;
+  tracking_ = true;
+  const float chosen = selectNearestJoint->choosenRagdoll;
+  rf::Puppet* held = istheretwoBody && chosen == 2 ? puppet1.get() : puppet.get();
+  rf::Puppet* other = held == puppet.get() ? puppet1.get() : puppet.get();
+  if (held) held->steadied = stillTime_ >= kSteadyAfter;
+  if (other) other->steadied = false;
+}
+
+void forcePointZo::unsteady() {
+  stillTime_ = 0;
+  tracking_ = false;
+  if (puppet) puppet->steadied = false;
+  if (puppet1) puppet1->steadied = false;
 }
 
 void forcePointZo::setPinWeights() {
@@ -143,14 +168,10 @@ void forcePointZo::setPinWeights() {
 void forcePointZo::applyforceToDoll(rf::vec3 nearestcolliderPos) {
   NearestJointPicker* picker = selectNearestJoint.get();
   if (!picker) return;
-  const rf::vec3 d = currentMousePositionWithRespToWorld - nearestcolliderPos;
-  const float length = rf::math::magnitude(d);
-  const rf::vec3 u = length > rf::kNormalizeEpsilon ? d / length : rf::vec3(0.0f);
-  forceMagnitude = length * springForce;
+  forceMagnitude = rf::math::magnitude(currentMousePositionWithRespToWorld - nearestcolliderPos) * springForce;
 
   rf::Rigidbody* body = picker->closestBody.get();
   if (!body) return;
-  rf::vec3 damping = body->velocity() * dampingFactor;
 
   showLineAndIcon();
   if (lineDrawer) {
@@ -158,25 +179,29 @@ void forcePointZo::applyforceToDoll(rf::vec3 nearestcolliderPos) {
     lineDrawer->setPosition(1, visibleFingerEnd());
   }
 
+  // The force F x step x 1000 is a damped spring on the part, worked out again before
+  // every physics substep from where the part is and how fast it goes: once per step,
+  // the damping would overshoot on a light limb and shake the whole figure.
+  const float perStep = rf::Time::fixedDeltaTime() * 1000.0f;
   rf::Rigidbody* target = body;
-  rf::vec3 force;
+  float scale = 1;
+  bool limitDamping = false;
   rf::Collider* picked = picker->closestCollider.get();
   if (picked && isHand(picked->gameObject()->name())) {
     // A hand alone is light: pull the arm up the chain instead.
     rf::Transform* parent = picked->transform().parent();
     if (!hasCollider(parent)) {
       target = picked->attachedRigidbody();
-      damping = rf::math::normalizeSafe(damping) * std::min(rf::math::magnitude(damping), forceMagnitude);
+      limitDamping = true;
     } else {
       rf::Rigidbody* upper = bodyOfCollider(parent->parent());
       target = upper ? upper : bodyOfCollider(parent);
     }
-    force = (u * forceMagnitude - damping) * 1.1f;
-  } else {
-    force = u * forceMagnitude - damping;
+    scale = 1.1f;
   }
   if (!target) return;
-  target->addForce(force * rf::Time::fixedDeltaTime() * 1000.0f, rf::ForceMode::Force);
+  target->addSpringPull(*body, nearestcolliderPos, currentMousePositionWithRespToWorld, springForce * perStep,
+                        dampingFactor * perStep, scale, limitDamping);
 }
 
 rf::vec3 forcePointZo::visibleFingerEnd() const {

@@ -23,10 +23,15 @@
 // Spring step, P the finger's world point, J the part's: d = P - J, u = d / |d| (zero
 // below 0.00001), forceMagnitude = |d| x springForce, D = the part body's velocity x
 // dampingFactor; F = u x forceMagnitude - D, applied as F x step x 1000 (a continuous
-// force) to the part's body. Hands ("hand.l", "hand.r") pass the pull up the arm with
+// force) to the part's body, worked out again before every physics substep from where
+// the part is and how fast it goes (Rigidbody::addSpringPull). Hands ("hand.l", "hand.r") pass the pull up the arm with
 // 1.1 x F: to the grandparent's body when the parent and grandparent carry colliders,
 // else to the parent's; without a parent collider, to the hand's own body with D no
 // longer than forceMagnitude.
+//
+// A finger that keeps still (kStillSpeed) for kSteadyAfter while pulling steadies the
+// held figure's puppet (Puppet::steadied, so its holdDrag settles the swing); moving
+// on, a pick out of reach and letting go end it.
 #include "drag/nearest_joint_picker.h"
 #include "drag/nearest_soft_select.h"
 #include "engine/core/component.h"
@@ -42,6 +47,10 @@ class forcePointZo : public rf::Behaviour {
   static constexpr float kLimpPin = 0.01f;
   static constexpr float kRelaxedPin = 0.55f;
   static constexpr float kLineEndLift = 0.05f;  // world units in front of the surface
+  // A finger that moves less than kStillSpeed (world units per second) for kSteadyAfter
+  // seconds holds the grabbed figure still: its puppet is steadied (Puppet::holdDrag).
+  static constexpr float kStillSpeed = 0.2f;
+  static constexpr float kSteadyAfter = 0.1f;
 
   bool setStandardValue = true;
   rf::vec3 startPos{0.0f};  // world point of the last touch start
@@ -72,6 +81,8 @@ class forcePointZo : public rf::Behaviour {
   void start() override;
   void update() override;
   void fixedUpdate() override;
+  // Seconds the held finger has kept still (0 while it moves or is up).
+  float stillTime() const { return stillTime_; }
 
   void applyforceToDoll(rf::vec3 nearestcolliderPos);
   void PickUpSoft() { isSoftBodyPicked = true; }
@@ -85,4 +96,10 @@ class forcePointZo : public rf::Behaviour {
   void setPinWeights();
   void showLineAndIcon();
   void hideLineAndIcon();
+  void steady(float dt);
+  void unsteady();
+
+  rf::vec3 lastFinger_{0.0f};
+  float stillTime_ = 0;
+  bool tracking_ = false;  // lastFinger_ is from the step before
 };

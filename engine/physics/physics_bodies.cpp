@@ -1,3 +1,4 @@
+#include <cmath>
 // Bodies: mass properties, damping, continuous collision, shape rebuilds and the
 // body half of PhysicsWorld.
 #include "engine/physics/physics_world.h"
@@ -484,6 +485,24 @@ glm::vec3 PhysicsWorld::inertiaTensor(BodyId id) const {
   if (!b) return glm::vec3(0.0f);
   if (b->shapeDirty) w.rebuildBody(id.index);
   return b->inertia;
+}
+
+void PhysicsWorld::addSpringPull(BodyId target, const SpringPull& pull) {
+  Impl& w = *impl_;
+  BodyRec* t = w.body(target);
+  BodyRec* p = w.body(pull.probe);
+  if (!t || !p || t->kinematic || w.stepping) return;
+  if (!finite(pull.anchor) || !finite(pull.goal) || !std::isfinite(pull.stiffness) || !std::isfinite(pull.damping) ||
+      !std::isfinite(pull.scale)) {
+    log::warn("physics: body '{}': spring pull is not finite; ignored", t->name);
+    return;
+  }
+  if (w.pulls.size() == w.pulls.capacity()) {  // never allocates on the way to a step
+    log::warn("physics: body '{}': more than {} spring pulls in one step; ignored", t->name, w.pulls.size());
+    return;
+  }
+  w.pulls.push_back({target, pull});
+  t->rb->activate(true);
 }
 
 void PhysicsWorld::addForce(BodyId id, glm::vec3 f, ForceMode mode) {

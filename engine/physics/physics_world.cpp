@@ -182,6 +182,7 @@ void PhysicsWorld::Impl::buildBullet() {
   }
   world->setGravity(toBt(config.gravity));
   world->setInternalTickCallback(&Impl::afterSubstep, this);
+  world->setInternalTickCallback(&Impl::beforeSubstep, this, true);
   btContactSolverInfo& solverInfo = world->getSolverInfo();
   solverInfo.m_numIterations = config.solverIterations;
   // Every overlap is pushed out by the split impulse, never by a velocity bias: with
@@ -198,6 +199,7 @@ PhysicsWorld::Impl::Impl(const Config& c) : config(c) {
   buildBullet();
   queryObject.setCollisionShape(&querySphere);
   prevPairs.reserve(64);
+  pulls.reserve(16);
   curPairs.reserve(64);
   manifoldProjected.reserve(64);
   prevApproach.reserve(16);
@@ -291,21 +293,62 @@ void PhysicsWorld::Impl::afterSubstep(btDynamicsWorld* world, btScalar) {
   w.projectPositions();
 }
 
+// A continuous force acts over the whole step, substep by substep, as gravity does:
+// given all at once at the start it would be a kick, and a limb pressed by a strong
+// pull against the floor or a wall would be flung into it and out again every step.
+void PhysicsWorld::Impl::beforeSubstep(btDynamicsWorld* world, btScalar dt) {
+  Impl& w = *static_cast<Impl*>(world->getWorldUserInfo());
+  if (!w.pulls.empty()) w.applyPulls(float(dt));
+  if (!w.anySteady) return;
+  for (uint32_t s : w.liveBodies) {
+    BodyRec& b = w.bodies[s];
+    if (!b.steady) continue;
+    btRigidBody* rb = b.rb;
+    rb->setLinearVelocity(rb->getLinearVelocity() + toBt(b.steadyAccel * float(dt)));
+    rb->setAngularVelocity(rb->getAngularVelocity() + toBt(b.steadyAngAccel * float(dt)));
+  }
+}
+
+void PhysicsWorld::Impl::applyPulls(float h) {
+  for (const PullRec& r : pulls) {
+    const BodyRec* p = body(r.pull.probe);
+    const BodyRec* t = body(r.target);
+    if (!p || !t || t->kinematic) continue;  // gone or made kinematic since
+    const BodyRec& probe = *p;
+    btRigidBody* target = t->rb;
+    const SpringPull& s = r.pull;
+    const btVector3 d = toBt(s.goal) - bodyPivot(probe) * toBt(s.anchor);
+    const btScalar length = d.length();
+    const btVector3 u = length > btScalar(1e-5) ? d / length : btVector3(0, 0, 0);
+    const btScalar magnitude = length * s.stiffness;
+    btVector3 damping = probe.rb->getLinearVelocity() * s.damping;
+    if (s.limitDamping && damping.length() > magnitude)
+      damping = damping.length() > btScalar(1e-5) ? damping.normalized() * magnitude : btVector3(0, 0, 0);
+    const btVector3 f = (u * magnitude - damping) * s.scale;
+    target->setLinearVelocity(target->getLinearVelocity() + f * target->getInvMass() * h * target->getLinearFactor());
+  }
+}
+
 void PhysicsWorld::Impl::preStep() {
   curPairs.clear();
   substep = 0;
   flushDirtyBodies();
-  const float dt = config.fixedDeltaTime;
+  anySteady = false;
   const float maxSpeed2 = config.maxSpeed * config.maxSpeed;
   for (uint32_t s : liveBodies) {
     BodyRec& b = bodies[s];
     btRigidBody* rb = b.rb;
+    b.steady = false;
     if (!b.kinematic) {
       if (b.pending) {
         glm::vec3 lf = factorOf(b.constraints, FreezePositionX, FreezePositionY, FreezePositionZ);
         glm::vec3 af = factorOf(b.constraints, FreezeRotationX, FreezeRotationY, FreezeRotationZ);
-        rb->setLinearVelocity(rb->getLinearVelocity() + toBt((b.dv + b.accel * dt) * lf));
-        rb->setAngularVelocity(rb->getAngularVelocity() + toBt((b.dw + b.angAccel * dt) * af));
+        rb->setLinearVelocity(rb->getLinearVelocity() + toBt(b.dv * lf));
+        rb->setAngularVelocity(rb->getAngularVelocity() + toBt(b.dw * af));
+        b.steadyAccel = b.accel * lf;
+        b.steadyAngAccel = b.angAccel * af;
+        b.steady = b.accel != glm::vec3(0.0f) || b.angAccel != glm::vec3(0.0f);
+        anySteady = anySteady || b.steady;
         b.dv = b.accel = b.dw = b.angAccel = glm::vec3(0.0f);
         b.pending = false;
         rb->activate(true);
@@ -335,6 +378,7 @@ void PhysicsWorld::Impl::postStep() {
     float mw = b.maxAngularVelocity;
     if (w.length2() > mw * mw) rb->setAngularVelocity(w * (mw / w.length()));
   }
+  pulls.clear();
   mergePairs();
   emitEvents();
   posesDirty = true;
@@ -391,6 +435,8 @@ void PhysicsWorld::setMaxSpeed(float v) {
 }
 float PhysicsWorld::maxSpeed() const { return impl_->config.maxSpeed; }
 float PhysicsWorld::fixedDeltaTime() const { return impl_->config.fixedDeltaTime; }
+int PhysicsWorld::substeps() const { return impl_->config.substeps; }
+void PhysicsWorld::setSubsteps(int n) { impl_->config.substeps = std::clamp(n, 1, 64); }
 void PhysicsWorld::setFixedDeltaTime(float seconds) {
   Impl& w = *impl_;
   if (!(finite(seconds) && seconds > 0.0f)) {

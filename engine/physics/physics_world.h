@@ -43,6 +43,23 @@ struct ColliderDesc {
   uint64_t user = 0;
 };
 
+// A damped spring that pulls a body through the next step, worked out again before
+// every substep from the bodies as they move: F = scale * (u * L * stiffness - D),
+// with L and u the distance and direction from the anchor (a point fixed on the probe
+// body) to the goal, and D = the probe's velocity * damping (no longer than
+// L * stiffness when limitDamping). F acts on the target body's centre of mass.
+// Worked out once per step, a stiff or strongly damped spring overshoots on a light
+// limb and throws it back and forth ever harder.
+struct SpringPull {
+  BodyId probe;
+  glm::vec3 anchor{0.0f};  // in the probe body's frame (its pose, not its centre of mass)
+  glm::vec3 goal{0.0f};    // world
+  float stiffness = 0;     // N per unit of stretch
+  float damping = 0;       // N per unit/s of the probe's velocity
+  float scale = 1;
+  bool limitDamping = false;
+};
+
 class PhysicsWorld {
  public:
   struct Config {
@@ -86,6 +103,8 @@ class PhysicsWorld {
   float fixedDeltaTime() const;
   // The step length; drag is tuned to it, so changing it re-tunes every body.
   void setFixedDeltaTime(float seconds);
+  int substeps() const;
+  void setSubsteps(int n);  // 1..64
 
   // ---- bodies
   BodyId createBody(const BodyDesc& desc, std::string_view name = {});
@@ -136,6 +155,8 @@ class PhysicsWorld {
 
   // Forces wake a sleeping body; kinematic bodies ignore them.
   void addForce(BodyId id, glm::vec3 force, ForceMode mode = ForceMode::Force);
+  // For the next step only, as a force is; kinematic targets ignore it.
+  void addSpringPull(BodyId target, const SpringPull& pull);
   // Force at a world point: the force plus the torque (point - com) x force,
   // both in `mode`.
   void addForceAtPosition(BodyId id, glm::vec3 force, glm::vec3 point, ForceMode mode = ForceMode::Force);

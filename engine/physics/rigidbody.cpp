@@ -225,6 +225,21 @@ void Rigidbody::addRelativeForce(const vec3& f, ForceMode mode) {
 void Rigidbody::addForceAtPosition(const vec3& f, const vec3& p, ForceMode mode) {
   if (PhysicsWorld* w = world()) w->addForceAtPosition(id_, f, p, mode);
 }
+void Rigidbody::addSpringPull(const Rigidbody& probe, const vec3& anchorWorld, const vec3& goal, float stiffness,
+                              float damping, float scale, bool limitDamping) {
+  PhysicsWorld* w = world();
+  if (!w || !probe.handle()) return;
+  const Pose pose = w->bodyPose(probe.handle());
+  SpringPull s;
+  s.probe = probe.handle();
+  s.anchor = glm::inverse(pose.rotation) * (anchorWorld - pose.position);
+  s.goal = goal;
+  s.stiffness = stiffness;
+  s.damping = damping;
+  s.scale = scale;
+  s.limitDamping = limitDamping;
+  w->addSpringPull(id_, s);
+}
 void Rigidbody::addTorque(const vec3& t, ForceMode mode) {
   if (PhysicsWorld* w = world()) w->addTorque(id_, t, mode);
 }

@@ -78,6 +78,12 @@ class Rigidbody : public Component {
   void addRelativeForce(const vec3& localForce, ForceMode mode = ForceMode::Force);
   void addForceAtPosition(const vec3& force, const vec3& worldPoint, ForceMode mode = ForceMode::Force);
   void addTorque(const vec3& torque, ForceMode mode = ForceMode::Force);
+  // A damped spring on this body for the next step, worked out before every substep
+  // (PhysicsWorld::addSpringPull): a point fixed on `probe` (world position now) pulled
+  // toward `goal` with `stiffness` N per unit, less `damping` N per unit/s of the
+  // probe's velocity, all times `scale`.
+  void addSpringPull(const Rigidbody& probe, const vec3& anchorWorld, const vec3& goal, float stiffness,
+                     float damping, float scale = 1, bool limitDamping = false);
   void addRelativeTorque(const vec3& localTorque, ForceMode mode = ForceMode::Force);
   // strength * (1 - d/radius) away from `centre` (d to the centre of mass),
   // nothing beyond the radius, full strength for radius 0. The push direction

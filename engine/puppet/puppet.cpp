@@ -36,6 +36,7 @@ void Puppet::reflect(TypeBuilder<Puppet>& t) {
       .field("jointErrorReduction", &Puppet::jointErrorReduction)
       .field("followBody", &Puppet::followBody)
       .field("getUpTime", &Puppet::getUpTime)
+      .field("holdDrag", &Puppet::holdDrag)
       .method("disconnectMuscleRecursive", &Puppet::severFrom)
       .method("explodeMuscleRecursive", &Puppet::explodeFrom);
 }
@@ -189,6 +190,7 @@ void Puppet::restoreTargets() {
 void Puppet::pin(float dt) {
   if (!collisionsApplied_ && started()) collisionsApplied_ = applyInternalCollisions();
   followTargets(dt);
+  if (steadied) settle(dt);
   if (pinWeight <= 0 || (followBody && !onGround_)) return;
   for (Muscle& m : muscles_) {
     if (!m.connected) continue;
@@ -204,6 +206,16 @@ void Puppet::pin(float dt) {
     PinCorrection c = pinCorrection(x, rb->velocity(), rb->rotation(), rb->angularVelocity(), xt, tq, w, dt);
     rb->addForce(c.linear, ForceMode::VelocityChange);
     rb->addTorque(c.angular, ForceMode::VelocityChange);
+  }
+}
+
+void Puppet::settle(float dt) {
+  const float slow = std::clamp(holdDrag * dt, 0.0f, 1.0f);
+  if (slow <= 0) return;
+  for (Muscle& m : muscles_) {
+    Rigidbody* rb = m.body.get();
+    if (!m.connected || !rb || !rb->handle() || rb->isKinematic()) continue;
+    rb->addForce(-rb->velocity() * slow, ForceMode::VelocityChange);
   }
 }
 

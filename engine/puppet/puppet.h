@@ -46,7 +46,7 @@
 //
 // Scene fields: bodies and targets (lists in muscle order, equal length), the weights,
 // internalCollisions (false: the figure's own colliders ignore each other),
-// jointErrorReduction.
+// jointErrorReduction, holdDrag (how fast a steadied figure's limbs slow down).
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -93,6 +93,11 @@ class Puppet : public Behaviour {
   float jointErrorReduction = -1;  // pre-solve off: substeps and projection hold the joints
   bool followBody = true;
   float getUpTime = 0.8f;  // seconds
+  // Per second: while `steadied` is set (by the drag controller, while a finger holds
+  // the figure still) every connected limb's speed falls by this share each second,
+  // as a hand steadies a hanging dummy; nothing else damps its swing.
+  float holdDrag = 5;
+  bool steadied = false;
   std::vector<Ref<Rigidbody>> bodies;
   std::vector<Ref<GameObject>> targets;
 
@@ -136,6 +141,7 @@ class Puppet : public Behaviour {
  private:
   bool applyInternalCollisions();
   void followTargets(float dt);
+  void settle(float dt);
   bool groundBelow(const vec3& from, float reach, float& groundY) const;
   void collect(int index, std::vector<int>& out) const;
   void severFrom(int index) { disconnectMuscleRecursive(index); }

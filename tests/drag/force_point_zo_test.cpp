@@ -2,6 +2,7 @@
 // input system on the virtual clock (each 1/60 s frame holds at most one 0.02 s step).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 
 #include "drag/force_point_zo.h"
@@ -10,6 +11,8 @@
 #include "drag_fixture.h"
 #include "engine/input/input.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/puppet/puppet.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
@@ -135,8 +138,10 @@ TEST_F(DragTest, FirstFrameTakesThePickerHidesTheLineAndTheIcon) {
 }
 
 // The spring step alone: velocity change after one 0.02 s step of a 1 kg body is
-// F x 0.02 x 1000 x 0.02, i.e. 0.4 x F.
+// F x 0.02 x 1000 x 0.02, i.e. 0.4 x F. With one substep the spring is worked out once
+// for the step, so the formula shows as it stands.
 TEST_F(DragTest, SpringMinusDampingAndOnlyDampingOnThePart) {
+  rf::PhysicsSystem::get().world().setSubsteps(1);
   go();
   GameObject* chest = part("chest", vec3(1, 0, 0));
   auto* rb = chest->getComponent<rf::Rigidbody>();
@@ -174,6 +179,7 @@ TEST_F(DragTest, SpringMinusDampingAndOnlyDampingOnThePart) {
 }
 
 TEST_F(DragTest, AHandPassesThePullUpTheArm) {
+  rf::PhysicsSystem::get().world().setSubsteps(1);
   go();
   // upperarm (collider + body) > forearm (collider + body) > hand (collider + body)
   GameObject* upper = part("upperarm.l", vec3(0, 2, 0));
@@ -208,6 +214,30 @@ TEST_F(DragTest, AHandPassesThePullUpTheArm) {
   const vec3 v0 = rbOf(lone)->velocity();
   step();
   EXPECT_NEAR(rbOf(lone)->velocity().y - v0.y, 1.1f * 0.4f * (30 + 30), 1e-2f);
+}
+
+// In the game's world (16 substeps) the spring follows the part through the step: a
+// light part (0.2 kg) on the levels' damping (2.5) settles on the finger. Worked out
+// once per step, the damping alone (2.5 x 20 N per unit/s against 0.2 kg) would throw
+// it back and forth ever harder.
+TEST_F(DragTest, ALightPartOnTheLevelsDampingSettlesOnTheFinger) {
+  go();
+  GameObject* foot = part("foot.l", vec3(0, 0, 0));
+  auto* rb = foot->getComponent<rf::Rigidbody>();
+  rb->setMass(0.2f);
+  picker->closestCollider = foot->getComponent<rf::Collider>();
+  picker->closestBody = rb;
+  drag->dampingFactor = 2.5f;
+  float fastest = 0;
+  for (int i = 0; i < 50; ++i) {
+    drag->currentMousePositionWithRespToWorld = vec3(1, 0.5f, 0);  // each frame sets it from the pointer
+    drag->applyforceToDoll(foot->transform().position());
+    step();
+    fastest = std::max(fastest, glm::length(rb->velocity()));
+  }
+  EXPECT_LT(glm::distance(foot->transform().position(), vec3(1, 0.5f, 0)), 0.01f);
+  EXPECT_LT(glm::length(rb->velocity()), 0.01f);
+  EXPECT_LT(fastest, 30.0f);
 }
 
 TEST_F(DragTest, ATouchPullsThePartTowardTheFingerAndTheLineFollows) {
@@ -262,6 +292,31 @@ TEST_F(DragTest, APickAtFiveOrMoreNeverPullsButTheFigureGoesLimp) {
     rf::destroyImmediate(chest->transform().parent()->gameObject());
     rf::destroyImmediate(puppet->gameObject());
   }
+}
+
+// A finger that keeps still for 0.1 s steadies the held figure's puppet; moving on or
+// letting go ends it.
+TEST_F(DragTest, AFingerHeldStillSteadiesTheFigureUntilItMovesOrLetsGo) {
+  figurePart(1, vec3(0.5f, 0, 0));
+  rf::Puppet* puppet = puppetOn("Puppet");
+  drag->puppet = puppet;
+  go();
+  input.queuePointerDown(rf::vec2(540, 1170));
+  engine.frame();
+  ASSERT_TRUE(picker->closestCollider);
+  for (int i = 0; i < 3; ++i) engine.frame();
+  EXPECT_FALSE(puppet->steadied) << "not yet 0.1 s";
+  seconds(0.15f);
+  EXPECT_TRUE(puppet->steadied);
+  for (int i = 0; i < 4; ++i) {
+    input.queuePointerMove(rf::vec2(540 + 20 * (i + 1), 1170));
+    engine.frame();
+  }
+  EXPECT_FALSE(puppet->steadied) << "moving";
+  seconds(0.15f);
+  EXPECT_TRUE(puppet->steadied);
+  up();
+  EXPECT_FALSE(puppet->steadied) << "let go";
 }
 
 // Pin weights while figure N is held, and after release.

@@ -102,6 +102,49 @@ TEST_F(World, EachTorqueModeGivesItsAngularVelocityChange) {
   }
 }
 
+// A force is a steady push through the step's substeps, as gravity is: a body starting
+// from rest covers half a dt^2 (plus the substeps' rounding), not the whole a dt^2 a
+// kick at the start of the step would give.
+TEST_F(World, AForceIsASteadyPushOverTheStepNotAKickAtItsStart) {
+  world.setGravity(vec3(0));
+  BodyId b = body(vec3(0, 10, 0), ShapeDesc::sphere(0.5f), 2.0f);
+  world.addForce(b, vec3(200, 0, 0), ForceMode::Force);  // 100 units/s^2
+  world.step();
+  const float n = float(world.substeps()), dt = 0.02f, a = 100.0f;
+  EXPECT_NEAR(world.velocity(b).x, a * dt, 1e-3f);
+  EXPECT_NEAR(world.bodyPose(b).position.x, 0.5f * a * dt * dt * (1 + 1 / n), 1e-4f);
+}
+
+// A spring pull is worked out again before every substep: on a light body a stiff,
+// strongly damped spring settles (damping x step / mass is 5 here; worked out once per
+// step it would throw the body back and forth ever harder). The anchor, a point fixed
+// on the body, ends on the goal.
+TEST_F(World, AStiffDampedSpringPullSettlesALightBodyOnTheGoal) {
+  world.setGravity(vec3(0));
+  BodyId b = body(vec3(0, 10, 0), ShapeDesc::sphere(0.05f), 0.2f);
+  rf::SpringPull pull;
+  pull.probe = b;
+  pull.anchor = vec3(0, 0.1f, 0);  // 0.1 above the centre
+  pull.goal = vec3(1, 10.1f, 0);
+  pull.stiffness = 600;
+  pull.damping = 50;
+  float fastest = 0;
+  for (int i = 0; i < 50; ++i) {
+    world.addSpringPull(b, pull);
+    world.step();
+    fastest = std::max(fastest, glm::length(world.velocity(b)));
+  }
+  const Pose p = world.bodyPose(b);
+  EXPECT_LT(glm::distance(p.position + p.rotation * pull.anchor, pull.goal), 0.01f);
+  EXPECT_LT(glm::length(world.velocity(b)), 0.01f);
+  EXPECT_LT(fastest, 13.0f) << "no faster than the undamped spring's 1 unit swing";
+  world.step();  // a pull lasts one step, as a force does
+  const vec3 at = world.bodyPose(b).position;
+  world.setVelocity(b, vec3(1, 0, 0));
+  world.step();
+  EXPECT_NEAR(world.bodyPose(b).position.x - at.x, 0.02f, 1e-3f) << "no pull left";
+}
+
 TEST_F(World, ABodyFallsHalfGTSquaredInOneSecond) {
   BodyId b = body(vec3(0, 100, 0), ShapeDesc::sphere(0.5f));
   steps(50);  // 1 s of 0.02 s steps

@@ -80,7 +80,13 @@ TEST(StepAllocation, ASettledStepAllocatesNothing) {
   ASSERT_EQ(bench::allocations() - start, 1);
   const long stepped = bench::allocations();
   bench::countAllocations(true);
-  for (int i = 0; i < 60; ++i) physics.fixedStep(0.02f);
+  for (int i = 0; i < 60; ++i) {
+    // A spring pull on the chain's end and a continuous force on the slider, as a drag
+    // and a fan give every step: they act through the substeps without allocating.
+    previous->addSpringPull(*previous, previous->position(), previous->position() + vec3(0, 0.1f, 0), 50, 5);
+    srb->addForce(vec3(0.01f, 0, 0));
+    physics.fixedStep(0.02f);
+  }
   bench::countAllocations(false);
   EXPECT_EQ(bench::allocations() - stepped, 0);
   EXPECT_GE(counter->events, before) << "events flowed meanwhile";

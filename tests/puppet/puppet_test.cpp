@@ -171,6 +171,32 @@ TEST_F(PuppetTest, WeakPinLetsTheFigureCollapse) {
   EXPECT_LT(body(hm::Head)->position().y, 0.6f);
 }
 
+// Steadied (a finger holds the figure still), every connected limb slows by holdDrag
+// per second; a severed one and a figure not steadied keep their speed.
+TEST_F(PuppetTest, ASteadiedFigureSlowsByItsHoldDrag) {
+  figure.animator->play("standing");
+  run(0.5f);
+  puppet->pinWeight = 0;  // no pinning: only the drag acts on the limbs
+  puppet->disconnectMuscleRecursive(hm::HandR, rf::DisconnectMode::Sever);
+  rf::PhysicsSystem::get().world().setGravity(rf::vec3(0));
+  auto push = [&] {
+    for (int i = 0; i < puppet->muscleCount(); ++i) body(i)->setVelocity(rf::vec3(0, 0, 1));
+    run(1.0f / 60);  // the set velocities reach the simulation
+  };
+  push();
+  run(0.5f);
+  EXPECT_NEAR(body(hm::Pelvis)->velocity().z, 1.0f, 0.05f) << "not steadied";
+  puppet->steadied = true;
+  push();
+  const double t1 = engine.time().fixedTime;
+  run(0.5f);
+  const float n = float((engine.time().fixedTime - t1) / 0.02);
+  const float expected = std::pow(1 - puppet->holdDrag * 0.02f, n);
+  EXPECT_NEAR(body(hm::Pelvis)->velocity().z, expected, 0.05f);
+  EXPECT_NEAR(body(hm::HandL)->velocity().z, expected, 0.05f);
+  EXPECT_NEAR(body(hm::HandR)->velocity().z, 1.0f, 0.05f) << "severed: not held";
+}
+
 TEST_F(PuppetTest, MappingWeightBlendsAnimatedAndPhysicalPose) {
   figure.animator->play("standing");
   puppet->pinWeight = 0.01f;

@@ -57,6 +57,10 @@ struct BodyRec {
   // Pending changes for the next step (velocity units: already divided by mass).
   glm::vec3 dv{0.0f}, accel{0.0f}, dw{0.0f}, angAccel{0.0f};
   bool pending = false;
+  // A continuous force of the current step, acting substep by substep (frozen axes
+  // already masked out); `steady` says whether there is one.
+  glm::vec3 steadyAccel{0.0f}, steadyAngAccel{0.0f};
+  bool steady = false;
   uint64_t user = 0;
   // Going into the current step (physics_impacts.cpp): the linear velocity, and the
   // mass and momentum of this body with every body joined to it.
@@ -216,6 +220,15 @@ struct PhysicsWorld::Impl {
   uint64_t shiftSerial = 0;
   std::vector<uint64_t> manifoldProjected;  // by manifold index, within one projection
   static void afterSubstep(btDynamicsWorld* world, btScalar dt);
+  // Before each substep: the step's continuous forces act for that substep.
+  static void beforeSubstep(btDynamicsWorld* world, btScalar dt);
+  bool anySteady = false;
+  struct PullRec {
+    BodyId target;
+    SpringPull pull;
+  };
+  std::vector<PullRec> pulls;  // for the current step; room reserved up front
+  void applyPulls(float h);
   int substep = 0;
 };
 
