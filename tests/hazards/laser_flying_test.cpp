@@ -17,13 +17,6 @@
 namespace ragdoll_test {
 namespace {
 
-rf::Collider& taggedCollider(const char* tag) {
-  auto* g = rf::GameObject::create(std::string("collider ") + tag);
-  g->setTag(tag);
-  g->transform().setPosition({80, 80, 80});
-  return *g->addComponent<rf::SphereCollider>();
-}
-
 class FlyingTest : public BreakTest {
  protected:
   FlyingTest() { game::registerTypes(); }

@@ -4,6 +4,7 @@
 // humanoid figures with a record on the root and a head-break component on every limb.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/app/engine_setup.h"
@@ -25,6 +26,14 @@
 #include "ragdoll/ragdoll_ref.h"
 
 namespace ragdoll_test {
+
+// A lone collider with a tag, far from everything, for a trigger to be entered by.
+inline rf::Collider& taggedCollider(const char* tag) {
+  auto* g = rf::GameObject::create(std::string("collider ") + tag);
+  g->setTag(tag);
+  g->transform().setPosition({80, 80, 80});
+  return *g->addComponent<rf::SphereCollider>();
+}
 
 struct Figure {
   rf::Humanoid h;
