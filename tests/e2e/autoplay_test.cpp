@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -24,24 +25,30 @@ std::vector<std::string> levelLines(const std::string& out) {
   return lines;
 }
 
-TEST(Autoplay, FiveLevelsAreWonInTurnAndTheProgressIsStored) {
+TEST(Autoplay, TheRealLevelsAreWonInTurnByTheirOwnIdeaAndTheProgressIsStored) {
   e2e::TempDir data;
-  auto r = e2e::run("ragfling", "--headless --autoplay --levels 5 --data-dir '" + data.path.string() + "'");
+  auto r = e2e::run("ragfling", "--headless --autoplay --levels 20 --data-dir '" + data.path.string() + "'");
   EXPECT_EQ(r.exitCode, 0) << r.out;
   const auto lines = levelLines(r.out);
-  ASSERT_EQ(lines.size(), 5u) << r.out;
-  // Each line names what broke the dummy: the level's own idea, not a stray landing.
-  const char* brokenBy[] = {"ground", "ground", "breaker", "glass", "BreakRagdollmakereddZo"};
-  for (int i = 0; i < 5; ++i) {
+  ASSERT_EQ(lines.size(), 20u) << r.out;
+  // Each line names what broke the dummy: the level's own idea, not a stray landing. From
+  // level 6 on the floor is a mat that breaks nothing, so it is always the hazard.
+  const char* brokenBy[] = {"ground", "ground", "breaker", "glass", "BreakRagdollmakereddZo",
+                            "saw", "bomb", "saw", "saw", "cannonBall",
+                            "bomb", "nukeBomb", "saw", "bomb", "bomb",
+                            "bomb", "cannonBall", "nukeBomb", "bomb", "saw"};
+  for (int i = 0; i < 20; ++i) {
     const std::string& l = lines[size_t(i)];
-    EXPECT_EQ(l.rfind("level00" + std::to_string(i + 1) + " won ", 0), 0u) << l;
+    char level[16];
+    std::snprintf(level, sizeof level, "level%03d won ", i + 1);
+    EXPECT_EQ(l.rfind(level, 0), 0u) << l;
     EXPECT_EQ(l.substr(l.rfind(' ') + 1), brokenBy[i]) << l;
   }
-  EXPECT_NE(r.out.find("won 5 of 5 levels"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("won 20 of 20 levels"), std::string::npos) << r.out;
 
   rf::PrefsStore prefs(data.path / rf::PrefsStore::kFileName);
-  EXPECT_EQ(prefs.get("CurrentLevel", -1), 5);
-  EXPECT_EQ(prefs.get("currentLevelText", -1), 6);
+  EXPECT_EQ(prefs.get("CurrentLevel", -1), 20);
+  EXPECT_EQ(prefs.get("currentLevelText", -1), 21);
 }
 
 TEST(Autoplay, TheLastLevelWrapsToTheFirstWhileTheNumberGoesOn) {

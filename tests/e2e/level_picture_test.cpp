@@ -1,9 +1,10 @@
 // Moments of real levels drawn offscreen on the 540 x 960 window, the way the README
 // shows the game: a dummy carried over the spike bed (line and finger icon), the glass
 // case coming down with the broken, grey dummy, and a dummy turning red in the heated
-// tub; and a strip of a flick and the throw it makes in level 1. With RAGFLING_SHOT_DIR
-// set the pictures are written there as PNGs (docs/screenshots/play-*.png and
-// strip-fling.png come from this test).
+// tub; a saw cutting, a blast and a fan's wind in their own levels; and a
+// strip of a flick and the throw it makes in level 1. With RAGFLING_SHOT_DIR set the
+// pictures are written there as PNGs (docs/screenshots/play-*.png and strip-fling.png
+// come from this test).
 //
 // Only the pictured frame is drawn: the frames before it run on the null renderer.
 #include <gtest/gtest.h>
@@ -141,6 +142,43 @@ TEST_F(LevelPicture, ADummyTurningRedInTheHeatedTub) {
   EXPECT_LT(c.y, 0.6f) << "on its way from yellow to red";
   EXPECT_FALSE(won()) << "breaks only when the tint is done";
   EXPECT_GT(variety(picture("play-tint.png")), 12);
+}
+
+// The hazard families at work in their own levels, each drawn a moment after its stored
+// solution makes it act: the saw's cut, the bomb's blast, and the fan's wind rolling a
+// ball towards the cannon once the dummy no longer shields it.
+class HazardPicture : public LevelPicture {
+ protected:
+  // Plays the level's solution to its win and draws the picture `after` seconds later.
+  void drawnAfterTheWin(int level, const char* by, double after, const char* name) {
+    open(level);
+    play(sceneName(level));
+    e2e::Watch w;
+    for (int i = 0; i < 6 * 60 && !won(); ++i) frame(w);
+    ASSERT_TRUE(won());
+    EXPECT_EQ(GameManager::instance->wonBy, by);
+    playFor(after);
+    EXPECT_GT(variety(picture(name)), 12);
+  }
+};
+
+TEST_F(HazardPicture, ASawCutting) { drawnAfterTheWin(6, "saw", 0.05, "play-saw.png"); }
+
+TEST_F(HazardPicture, ABombsBlast) { drawnAfterTheWin(7, "bomb", 0.03, "play-blast.png"); }
+
+TEST_F(HazardPicture, AFanBlowingABallAcrossTheYard) {
+  open(16);
+  play("level016");
+  rf::GameObject* ball = rf::GameObject::find("Ball");
+  ASSERT_TRUE(ball);
+  const float start = ball->transform().position().x;
+  e2e::Watch w;
+  playFor(0.45);  // the finger comes down at 0.5 s
+  EXPECT_NEAR(ball->transform().position().x, start, 0.05f) << "the dummy in the wind shields the ball";
+  for (int i = 0; i < 3 * 60 && ball->transform().position().x < start + 0.6f; ++i) frame(w);
+  EXPECT_GT(ball->transform().position().x, start + 0.6f) << "lifted out of the wind, the dummy lets it through";
+  EXPECT_FALSE(anyBroken()) << "drawn before the cannon fires";
+  EXPECT_GT(variety(picture("play-wind.png")), 12);
 }
 
 // A finger track at a finger's pace, one move a frame: from `from` to `to` (normalised
