@@ -44,9 +44,11 @@ void bomb::blastBomb() {
   if (bombsCollection) bombsCollection->DeactivateAllChildren();
 }
 
-void bomb::blast() {
+void bomb::blast() { blastAs("bomb"); }
+
+void bomb::blastAs(const char* kind) {
   if (isexploded) return;
-  hazards::sweep({transform().position(), searchRadius, forceMagnitude, &closestDistance, true, "bomb"});
+  hazards::sweep({transform().position(), searchRadius, forceMagnitude, &closestDistance, true, kind});
   isexploded = true;
 }
 

@@ -33,6 +33,8 @@ class bomb : public rf::Behaviour {
   // Remote detonation: the sweep with a limit of 1000; no effect, the bomb stays. The
   // caller shows its own effects.
   void blast();
+  // blast() reported as `kind` (a molotov's bottle is a bomb that says "molotov").
+  void blastAs(const char* kind);
 
   void onCollisionEnter(const rf::Collision& c) override;
   static void reflect(rf::TypeBuilder<bomb>& t);

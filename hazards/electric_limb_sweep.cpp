@@ -18,7 +18,7 @@ int sweepLimbs(const rf::vec3& centre, const LimbSweep& sweep, std::vector<rf::C
     if (onLimb) onLimb(limb);
     const float d = rf::math::distance(centre, limb.transform().position());
     if (!(d < sweep.closestDistance) || head->isColorChanged) continue;
-    head->explode();
+    head->explodeBy(sweep.kind);
     ++broken;
     if (rf::Rigidbody* rb = c->attachedRigidbody()) {
       const rf::vec3 dir = rf::math::normalizeSafe(c->transform().position() - centre);

@@ -7,7 +7,7 @@
 // anything else is passed over. For each limb, `onLimb` (when given) is called first with
 // the limb's object, whether or not it is then broken. A limb is broken when its object
 // lies strictly closer than closestDistance to `centre` and its component does not have
-// isColorChanged set: explode(), then a one-step force of
+// isColorChanged set: explodeBy(kind), then a one-step force of
 // direction x forceMagnitude x the attached body's mass, away from `centre` (no push when
 // the limb sits on the centre, 0.00001 or closer). A limb broken before is broken again.
 #include <functional>
@@ -24,6 +24,7 @@ struct LimbSweep {
   float searchRadius = 50;
   float closestDistance = 1;
   float forceMagnitude = 1;
+  const char* kind = "hazard";  // what the break report names (headCollisionBreak::explodeBy)
 };
 
 // Returns how many limbs were broken. `scratch` holds the query's colliders, so a caller

@@ -8,7 +8,7 @@
 
 void ElectricHazard::electricute() {
   if (!isElectricuted) {
-    LimbSweep sweep{searchRadius, closestDistance, forceMagnitude};
+    LimbSweep sweep{searchRadius, closestDistance, forceMagnitude, breakKind()};
     sweepLimbs(transform().position(), sweep, hits_, [this](rf::GameObject& limb) {
       if (particleEffLimit > 0) return;
       showSpark(limb);

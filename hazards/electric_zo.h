@@ -35,6 +35,8 @@ class ElectricHazard : public rf::Behaviour {
 
  protected:
   virtual void showSpark(rf::GameObject& limb) = 0;
+  // What a win by this hazard is reported as: "socket" or "tower".
+  virtual const char* breakKind() const = 0;
 
   template <class T>
   static void reflectCommon(rf::TypeBuilder<T>& t) {
@@ -61,6 +63,7 @@ class SocketElectricZo : public ElectricHazard {
 
  protected:
   void showSpark(rf::GameObject& limb) override;
+  const char* breakKind() const override { return "socket"; }
 };
 
 class TowerElectricZo : public ElectricHazard {
@@ -74,4 +77,5 @@ class TowerElectricZo : public ElectricHazard {
 
  protected:
   void showSpark(rf::GameObject& limb) override;
+  const char* breakKind() const override { return "tower"; }
 };

@@ -6,6 +6,9 @@
 void firelevelscript::onTriggerEnter(rf::Collider& other) {
   if (!other.compareTag("aag")) return;
   if (cube)
-    if (auto* tint = cube->getComponent<BreakRagdollmakereddZo>()) tint->StartColorChange();
+    if (auto* tint = cube->getComponent<BreakRagdollmakereddZo>()) {
+      tint->breakKind = "fire";
+      tint->StartColorChange();
+    }
   if (fire) fire->setActive(true);
 }

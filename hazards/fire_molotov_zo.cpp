@@ -14,12 +14,7 @@ void MolotovFireZo::reflect(rf::TypeBuilder<MolotovFireZo>& t) {
 
 void MolotovFireZo::start() {
   if (!ownRenderer) ownRenderer = gameObject()->getComponent<rf::MeshRenderer>();
-  if (!bomb)
-    for (auto& c : gameObject()->components())
-      if (const rf::TypeInfo* t = rf::typeOf(*c); t && t->name == "bomb") {
-        bomb = static_cast<rf::Behaviour*>(c.get());
-        break;
-      }
+  if (!bomb) bomb = gameObject()->getComponent<::bomb>();
 }
 
 void MolotovFireZo::onTriggerEnter(rf::Collider&) {
@@ -37,5 +32,5 @@ void MolotovFireZo::turnOfCans() {
 }
 
 void MolotovFireZo::bombBlast() {
-  if (bomb) rf::callMethod(*bomb, "blast");
+  if (bomb) bomb->blastAs("molotov");
 }

@@ -6,21 +6,22 @@
 // 0.2 s later and bombBlast detonates the bottle's bomb 0.3 s later (scaled time). A
 // later entry repeats all of it; the bomb's second detonation breaks nothing new.
 //
-// ownRenderer and bomb, when unset, are taken on the first frame from this object: the
-// bomb is the component registered as "bomb", detonated through its "blast" method.
+// ownRenderer and bomb, when unset, are taken on the first frame from this object. The
+// bomb's detonation reports its breaks as "molotov".
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/reflect.h"
 #include "engine/render/mesh_renderer.h"
+#include "hazards/bombs.h"
 
 class MolotovFireZo : public rf::Behaviour {
  public:
   std::vector<rf::Ref<rf::GameObject>> turnOffObject;
   std::vector<rf::Ref<rf::GameObject>> turnOnObject;
   rf::Ref<rf::MeshRenderer> ownRenderer;
-  rf::Ref<rf::Behaviour> bomb;
+  rf::Ref<::bomb> bomb;
   bool isentered = false;
 
   static constexpr float kGlassDelay = 0.2f;

@@ -6,5 +6,5 @@ void LaserTarget::TakeDamage(float amount) {
   health -= amount;
   if (health > 0) return;
   if (!headCollisionBreak) headCollisionBreak = gameObject()->getComponent<::headCollisionBreak>();
-  if (headCollisionBreak) headCollisionBreak->explode();
+  if (headCollisionBreak) headCollisionBreak->explodeBy("laser");
 }

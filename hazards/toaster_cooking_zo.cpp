@@ -35,7 +35,7 @@ void ToasterCookingZo::StartToasterProcess() {
 }
 
 void ToasterCookingZo::cookRagdoll() {
-  if (!isdistroyed) sweepLimbs(transform().position(), {searchRadius, closestDistance, forceMagnitude}, hits_);
+  if (!isdistroyed) sweepLimbs(transform().position(), {searchRadius, closestDistance, forceMagnitude, "toaster"}, hits_);
   isdistroyed = true;
 }
 

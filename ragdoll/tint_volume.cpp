@@ -38,8 +38,11 @@ rf::Routine TintVolume::ChangeColorOverTime() {
     co_await rf::nextFrame();
   }
   setColor(targetColor);
-  for (auto& h : headCollisionBreak)
-    if (h) h->explodeBy(*this);
+  for (auto& h : headCollisionBreak) {
+    if (!h) continue;
+    if (breakKind.empty()) h->explodeBy(*this);
+    else h->explodeBy(breakKind);
+  }
   isChanging = false;
 }
 

@@ -14,6 +14,7 @@
 // puts back the colour it found when it goes away: the next level's figures start in
 // their own colours instead of the last tint.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -38,6 +39,9 @@ class TintVolume : public rf::Behaviour {
   bool isChanging = false;
   float duration = 2;
   rf::Color targetColor{1, 0, 0, 1};
+  // What the break at the end of the tint is reported as; empty: this volume's own type.
+  // A fire switch that starts the tint names it "fire".
+  std::string breakKind;
 
   void start() override;
   void onDestroy() override;

@@ -106,6 +106,7 @@ void body(Writer& w, int i, int indent) {
   }
   w.line(indent, fmt::format("    - MuscleRelay: {{ muscleIndex: {}, puppet: {{ ref: \"{}/Puppet\" }} }}", i, kRoot));
   w.line(indent, fmt::format("    - headCollisionBreak: {{ impactThresholdOnground: {} }}", num(groundThreshold(b))));
+  w.line(indent, "    - LaserTarget: {}");  // what a laser beam burns through
   std::vector<int> kids;
   for (int k = 0; k < rf::humanoid::kMuscleCount; ++k)
     if (bones[static_cast<size_t>(k)].parent == i) kids.push_back(k);
@@ -172,7 +173,7 @@ std::string prefabText() {
   w.line(0, "#");
   w.line(0, "#   figure        RagdollRef (figure 1 of 1), PuppetScale, FigureLook");
   w.line(0, "#     Puppet      the muscles; under it the limb bodies, tagged \"ragdoll\", each with");
-  w.line(0, "#                 its joint, MuscleRelay and headCollisionBreak");
+  w.line(0, "#                 its joint, MuscleRelay, headCollisionBreak and LaserTarget");
   w.line(0, "#     Skeleton    the animated targets with the figure's look (Animator \"figure\")");
   w.line(0, "#");
   w.line(0, "# Joint motions: 0 locked, 1 limited, 2 free; angles in degrees.");

@@ -234,4 +234,22 @@ TEST_F(LevelPicture, AFlickThrowsTheDummyHighAcrossTheYard) {
   }
 }
 
+// The hazards in play, each in the level that teaches it: the spark jumping from the
+// socket, the toaster cooking the dummy it swallowed, the pit lit by the camp fire's logs,
+// and the laser burning into a lifted dummy.
+class HazardPicture : public LevelPicture {
+ protected:
+  void moment(int level, double seconds, const char* png) {
+    open(level);
+    play(sceneName(level));
+    playFor(seconds);
+    EXPECT_GT(variety(picture(png)), 12);
+  }
+};
+
+TEST_F(HazardPicture, ASocketShocksTheDummy) { moment(21, 1.40, "play-shock.png"); }
+TEST_F(HazardPicture, TheToasterCooksTheDummy) { moment(22, 3.10, "play-toaster.png"); }
+TEST_F(HazardPicture, TheCampFireLightsThePit) { moment(26, 2.60, "play-fire.png"); }
+TEST_F(HazardPicture, TheLaserBurnsALiftedDummy) { moment(24, 3.00, "play-laser.png"); }
+
 }  // namespace

@@ -114,6 +114,7 @@ TEST_F(ShockTest, OnlyAFigureTouchDischarges) {
   EXPECT_TRUE(s->isElectricuted);
   EXPECT_EQ(brokenLimbs(f), sweepable(f)) << "every limb within closestDistance";
   EXPECT_EQ(takeWins(), 1);
+  EXPECT_EQ(gm->wonBy, "socket") << "the win says what broke the figure";
 }
 
 TEST_F(ShockTest, ASparkNeedsARealLimbAndEachCloseLimbBreaksOnItsOwn) {
@@ -167,6 +168,16 @@ TEST_F(ShockTest, TheTowerLightsItsOwnEffectOnce) {
   EXPECT_TRUE(effect->activeSelf());
   EXPECT_EQ(t->particleEffLimit, 1);
   EXPECT_TRUE(brokenLimbs(f).empty()) << "3 units above the head: out of reach";
+
+  // Another tower right on the figure: its win is named for it.
+  auto* near = rf::GameObject::create("Near tower");
+  near->transform().setPosition(at(f, rf::humanoid::Chest));
+  auto* t2 = near->addComponent<TowerElectricZo>();
+  t2->closestDistance = 100;
+  engine.frame();
+  t2->onTriggerEnter(taggedCollider("ragdoll"));
+  EXPECT_EQ(takeWins(), 1);
+  EXPECT_EQ(gm->wonBy, "tower");
 }
 
 // Both discharges share the rules for limbs a level has marked or another hazard broke.
@@ -267,6 +278,7 @@ TEST_F(ToasterTest, TheSweepRunsSevenTenthsOfASecondAfterTheEntryWhereverTheFigu
   EXPECT_TRUE(toaster->isdistroyed);
   EXPECT_EQ(brokenLimbs(f), sweepable(f)) << "5 away, well inside the default 100";
   EXPECT_EQ(takeWins(), 1);
+  EXPECT_EQ(gm->wonBy, "toaster");
 }
 
 TEST_F(ToasterTest, OnlyAFigureLimbStartsItAndASecondEntryBeforeThePopUpDoesNotRestartIt) {

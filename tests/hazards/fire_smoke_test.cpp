@@ -5,6 +5,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "game/register_types.h"
+#include "hazards/bombs.h"
 #include "hazards/fire_camp_zo.h"
 #include "hazards/fire_level_script.h"
 #include "hazards/fire_molotov_zo.h"
@@ -15,13 +16,6 @@
 
 namespace ragdoll_test {
 namespace {
-
-// Stands in for the bottle's bomb: counts remote detonations.
-struct testBomb : rf::Behaviour {
-  int blasts = 0;
-  void blast() { ++blasts; }
-  static void reflect(rf::TypeBuilder<testBomb>& t) { t.method("blast", &testBomb::blast); }
-};
 
 // Counts how often its object became active.
 struct enableProbe : rf::Behaviour {
@@ -40,7 +34,6 @@ class FireTest : public BreakTest {
  protected:
   FireTest() {
     game::registerTypes();
-    rf::registerType<testBomb>("testBomb");
     rf::registerType<enableProbe>("enableProbe");
   }
   static rf::GameObject* hidden(const char* name) {
@@ -51,17 +44,19 @@ class FireTest : public BreakTest {
 };
 
 TEST_F(FireTest, AnyObjectShattersTheMolotovAndSetsOffItsBomb) {
+  Figure fig = makeFigure();
   auto* bottle = rf::GameObject::create("Molotov");
+  bottle->transform().setPosition({3, 0, 0});
   auto* look = bottle->addComponent<rf::MeshRenderer>();
-  auto* bomb = bottle->addComponent<testBomb>();
+  auto* b = bottle->addComponent<bomb>();
   auto* m = bottle->addComponent<MolotovFireZo>();
-  m->bomb = bomb;
   rf::GameObject* flames = hidden("Flames");
   rf::GameObject* glass = rf::GameObject::create("Glass");
   m->turnOnObject = {flames};
   m->turnOffObject = {glass};
   engine.frame();
   EXPECT_EQ(m->ownRenderer.get(), look) << "taken from its own object";
+  EXPECT_EQ(m->bomb.get(), b);
 
   m->onTriggerEnter(taggedCollider("Untagged"));  // a prop, not a figure
   EXPECT_TRUE(flames->activeSelf());
@@ -71,18 +66,23 @@ TEST_F(FireTest, AnyObjectShattersTheMolotovAndSetsOffItsBomb) {
   EXPECT_TRUE(glass->activeSelf());
   engine.runFrames(2);
   EXPECT_FALSE(glass->activeSelf()) << "the glass goes at 0.2 s";
-  EXPECT_EQ(bomb->blasts, 0);
+  EXPECT_FALSE(b->isexploded);
+  EXPECT_FALSE(fig.ref->isbreakerOnly);
   engine.runFrames(6);
-  EXPECT_EQ(bomb->blasts, 1) << "the bomb at 0.3 s";
+  EXPECT_TRUE(b->isexploded) << "the bomb at 0.3 s";
+  EXPECT_TRUE(fig.ref->isbreakerOnly) << "a remote detonation reaches the whole figure";
+  EXPECT_EQ(takeWins(), 1);
+  EXPECT_EQ(gm->wonBy, "molotov");
 
   m->onTriggerEnter(taggedCollider("ragdoll"));  // a later entry repeats it all
   engine.runFrames(20);
-  EXPECT_EQ(bomb->blasts, 2);
+  EXPECT_EQ(takeWins(), 0) << "the spent bomb breaks nothing new";
 
   m->isentered = true;
+  flames->setActive(false);
   m->onTriggerEnter(taggedCollider("ragdoll"));
   engine.runFrames(20);
-  EXPECT_EQ(bomb->blasts, 2) << "ignored while isentered";
+  EXPECT_FALSE(flames->activeSelf()) << "ignored while isentered";
 }
 
 TEST_F(FireTest, TheCampFireReleasesItsLogsOnceForAFigure) {
@@ -136,6 +136,7 @@ TEST_F(FireTest, AFireObjectLightsTheSwitchAndTheTintIsNotRestarted) {
   engine.runFrames(63);
   EXPECT_TRUE(fig.ref->isbreakerOnly) << "broken two seconds after the first entry";
   EXPECT_EQ(takeWins(), 1);
+  EXPECT_EQ(gm->wonBy, "fire");
 }
 
 TEST_F(FireTest, ThunderWithoutRestartRemovesItsObjectOneFrameAfterActivation) {

@@ -9,7 +9,11 @@
 #include "hazards/laser_instance.h"
 #include "hazards/laser_target.h"
 #include "hazards/toaster_contact.h"
+#include "engine/render/material.h"
+#include "engine/render/palette.h"
+#include "engine/render/render_assets.h"
 #include "ragdoll/break_fixture.h"
+#include "ragdoll/break_ragdoll_makeredd_zo.h"
 
 namespace ragdoll_test {
 namespace {
@@ -45,6 +49,21 @@ TEST_F(HazardPrefabTest, TheHazardPrefabsComeWired) {
   auto* m = molotov->getComponent<MolotovFireZo>();
   ASSERT_TRUE(m && m->ownRenderer);
   EXPECT_EQ(m->turnOnObject.size(), 1u);
+}
+
+// The fire pit's heat starts the shared skin material at its own first frame: it has to
+// start it at the dummy's yellow, or every dummy in the level shows white until lit.
+TEST_F(HazardPrefabTest, TheFirePitLeavesTheDummyYellowUntilItIsLit) {
+  Figure f = makeFigure();
+  rf::GameObject* pit = place("fireSwitch", {0, 0, 5});
+  auto* heat = pit->getComponentInChildren<BreakRagdollmakereddZo>();
+  ASSERT_TRUE(heat);
+  heat->puppet = f.h.puppet;
+  engine.frame();
+  const glm::vec4 c = rf::MaterialLibrary::find("dummyYellow")->color;
+  EXPECT_NEAR(c.x, rf::palette::dummyYellow.x, 0.01f);
+  EXPECT_NEAR(c.y, rf::palette::dummyYellow.y, 0.01f);
+  EXPECT_NEAR(c.z, rf::palette::dummyYellow.z, 0.01f);
 }
 
 TEST_F(HazardPrefabTest, ALimbDroppedInTheToasterSlotCooksTheFigure) {

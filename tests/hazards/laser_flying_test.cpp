@@ -94,6 +94,7 @@ TEST_F(FlyingTest, ATargetAtZeroBreaksItsLimbOnEveryFurtherHit) {
   EXPECT_TRUE(f.limb(rf::humanoid::Head).hasHitGround) << "at exactly zero";
   EXPECT_EQ(t->headCollisionBreak.get(), &f.limb(rf::humanoid::Head));
   EXPECT_EQ(takeWins(), 1);
+  EXPECT_EQ(gm->wonBy, "laser");
   t->TakeDamage(0.1f);
   EXPECT_EQ(takeWins(), 1) << "no latch: explode runs again";
 }
