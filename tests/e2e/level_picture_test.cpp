@@ -145,8 +145,10 @@ TEST_F(LevelPicture, ADummyTurningRedInTheHeatedTub) {
 }
 
 // The hazard families at work in their own levels, each drawn a moment after its stored
-// solution makes it act: the saw's cut, the bomb's blast, and the fan's wind rolling a
-// ball towards the cannon once the dummy no longer shields it.
+// solution makes it act: the saw's cut, the bomb's blast, the fan's wind rolling a ball
+// towards the cannon once the dummy no longer shields it, the spark jumping from the
+// socket, the toaster cooking the dummy it swallowed, the pit lit by the camp fire's logs,
+// and the laser burning into a lifted dummy.
 class HazardPicture : public LevelPicture {
  protected:
   // Plays the level's solution to its win and draws the picture `after` seconds later.
@@ -159,6 +161,13 @@ class HazardPicture : public LevelPicture {
     EXPECT_EQ(GameManager::instance->wonBy, by);
     playFor(after);
     EXPECT_GT(variety(picture(name)), 12);
+  }
+  // Plays the level's solution for `seconds` and draws that moment.
+  void moment(int level, double seconds, const char* png) {
+    open(level);
+    play(sceneName(level));
+    playFor(seconds);
+    EXPECT_GT(variety(picture(png)), 12);
   }
 };
 
@@ -233,19 +242,6 @@ TEST_F(LevelPicture, AFlickThrowsTheDummyHighAcrossTheYard) {
     rf::writePng((std::filesystem::path(out) / "strip-fling.png").string(), strip(frames, 3));
   }
 }
-
-// The hazards in play, each in the level that teaches it: the spark jumping from the
-// socket, the toaster cooking the dummy it swallowed, the pit lit by the camp fire's logs,
-// and the laser burning into a lifted dummy.
-class HazardPicture : public LevelPicture {
- protected:
-  void moment(int level, double seconds, const char* png) {
-    open(level);
-    play(sceneName(level));
-    playFor(seconds);
-    EXPECT_GT(variety(picture(png)), 12);
-  }
-};
 
 TEST_F(HazardPicture, ASocketShocksTheDummy) { moment(21, 1.40, "play-shock.png"); }
 TEST_F(HazardPicture, TheToasterCooksTheDummy) { moment(22, 3.10, "play-toaster.png"); }
