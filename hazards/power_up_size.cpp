@@ -3,16 +3,7 @@
 #include "engine/core/math.h"
 #include "engine/core/time.h"
 
-void powerUpSize::start() {
-  bomb.reset();
-  for (auto& c : gameObject()->components()) {
-    const rf::TypeInfo* type = rf::typeOf(*c);
-    if (type && type->name == "bomb" && !c->destroyPending()) {
-      bomb = c.get();
-      break;
-    }
-  }
-}
+void powerUpSize::start() { bomb = gameObject()->getComponent<::bomb>(); }
 
 void powerUpSize::onTriggerEnter(rf::Collider&) {
   if (isentered) return;
@@ -33,5 +24,5 @@ rf::Routine powerUpSize::IncreaseScale() {
     t += rf::Time::deltaTime();
     co_await rf::nextFrame();
   }
-  if (scalingAmount < 1 && bomb) rf::callMethod(*bomb, "blast");
+  if (scalingAmount < 1 && bomb) bomb->blast();
 }

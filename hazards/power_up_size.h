@@ -7,9 +7,9 @@
 //                  the duration sets the final scale, so it ends just short of
 //                  scalingAmount unless a frame lands exactly on the end
 //  after a shrink  (scalingAmount < 1) the bomb on the power-up's own object is blasted
-// The bomb is found on the first frame by its registered type name ("bomb") and blasted
-// by method name, so this prop needs none of the explosives' headers. Keep the
-// power-up's own object out of turnOffObject: deactivating it stops the scaling.
+// The bomb is the explosives' own bomb on the power-up's object, taken on the first
+// frame. Keep the power-up's own object out of turnOffObject: deactivating it stops the
+// scaling.
 #include <vector>
 
 #include "engine/core/component.h"
@@ -17,6 +17,7 @@
 #include "engine/core/reflect.h"
 #include "engine/core/routine.h"
 #include "engine/puppet/puppet_scale.h"
+#include "hazards/bombs.h"
 
 class powerUpSize : public rf::Behaviour {
  public:
@@ -25,7 +26,7 @@ class powerUpSize : public rf::Behaviour {
   rf::Ref<rf::PuppetScale> figureScaling;
   float scalingAmount = 10;
   float durationOfIncease = 2;
-  rf::Ref<rf::Component> bomb;  // the object's own "bomb", taken on the first frame
+  rf::Ref<::bomb> bomb;  // the object's own, taken on the first frame
   bool isentered = false;
 
   void start() override;

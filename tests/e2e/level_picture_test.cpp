@@ -25,7 +25,10 @@
 #include "engine/render/render_assets.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "engine/puppet/puppet_scale.h"
 #include "hazards/getglass.h"
+#include "hazards/power_up_size.h"
+#include "hazards/press_button.h"
 
 namespace {
 
@@ -188,6 +191,36 @@ TEST_F(HazardPicture, AFanBlowingABallAcrossTheYard) {
   EXPECT_GT(ball->transform().position().x, start + 0.6f) << "lifted out of the wind, the dummy lets it through";
   EXPECT_FALSE(anyBroken()) << "drawn before the cannon fires";
   EXPECT_GT(variety(picture("play-wind.png")), 12);
+}
+
+TEST_F(LevelPicture, TheMagnetPullsTheLetGoDummyTowardTheSaw) {
+  open(43);
+  play("level043");
+  playFor(0.95);  // let go at 1.0 s inside the field
+  rf::GameObject* magnet = rf::GameObject::find("Magnet");
+  ASSERT_TRUE(magnet && magnet->activeInHierarchy());
+  rf::Rigidbody* chest = puppets[0]->muscle(rf::humanoid::Chest).body.get();
+  const float before = glm::distance(chest->position(), magnet->transform().position());
+  playFor(0.1);
+  EXPECT_FALSE(rf::Input::getMouseButton(0)) << "nothing holds the dummy now but the magnet";
+  EXPECT_LT(glm::distance(chest->position(), magnet->transform().position()), before - 0.1f);
+  EXPECT_FALSE(won()) << "drawn in, not yet through the blade";
+  EXPECT_GT(variety(picture("play-magnet.png")), 12);
+}
+
+TEST_F(LevelPicture, TheButtonDropsAPowerUpOnTheDummyAndItGrows) {
+  open(52);
+  play("level052");
+  playFor(1.95);
+  auto* button = rf::GameObject::find("Button/Cap")->getComponent<PressButtonZo>();
+  ASSERT_TRUE(button);
+  EXPECT_TRUE(button->isButtonAlreadyPressed);
+  auto* grow = rf::GameObject::find("Grow")->getComponent<powerUpSize>();
+  ASSERT_TRUE(grow && grow->gameObject()->activeSelf()) << "the button's event dropped the power-up";
+  EXPECT_TRUE(grow->isentered);
+  EXPECT_GT(grow->figureScaling->masterScale, 1.2f) << "growing";
+  EXPECT_FALSE(won()) << "not yet up in the saw";
+  EXPECT_GT(variety(picture("play-button.png")), 12);
 }
 
 // A finger track at a finger's pace, one move a frame: from `from` to `to` (normalised

@@ -5,7 +5,7 @@
 #include "engine/puppet/puppet_scale.h"
 #include "engine/render/material.h"
 #include "engine/render/render_assets.h"
-#include "fake_bomb.h"
+#include "hazards/bombs.h"
 #include "hazards/barrel_burst.h"
 #include "hazards/constant_force_apply.h"
 #include "hazards/magnet_controller.h"
@@ -277,21 +277,21 @@ TEST_F(PowerUpTest, GrowingRunsOverTheDurationAndEndsOnTheLastFrameInsideIt) {
   power->onTriggerEnter(tagged("ragdoll"));
   engine.runFrames(10);
   EXPECT_NEAR(scaling->masterScale, 1 + 2 * 0.5f / 0.51f, 1e-4f) << "it works once";
-  EXPECT_EQ(pickup->getComponent<FakeBomb>(), nullptr);
+  EXPECT_EQ(pickup->getComponent<::bomb>(), nullptr);
 }
 
 TEST_F(PowerUpTest, AShrinkBlastsTheBombOnItsObjectOnlyAfterTheScaling) {
-  auto* bomb = pickup->addComponent<FakeBomb>();
+  auto* bomb = pickup->addComponent<::bomb>();
   power->scalingAmount = 0.5f;
   power->durationOfIncease = 0.5f;
   engine.frame();
   EXPECT_EQ(power->bomb.get(), bomb);
   power->onTriggerEnter(tagged("ragdoll"));
   engine.runFrames(25);
-  EXPECT_EQ(bomb->blasts, 0);
+  EXPECT_FALSE(bomb->isexploded);
   EXPECT_LT(scaling->masterScale, 1);
   engine.runFrames(10);
-  EXPECT_EQ(bomb->blasts, 1);
+  EXPECT_TRUE(bomb->isexploded) << "blasted";
   EXPECT_GT(scaling->masterScale, 0.5f) << "the last frame inside the half second falls just short";
   EXPECT_NEAR(scaling->masterScale, 0.5f, 0.02f);
 }
@@ -306,14 +306,14 @@ TEST_F(PowerUpTest, AShrinkWithoutABombShrinksAndStopsAndAGrowthNeverBlasts) {
   EXPECT_NEAR(scaling->masterScale, 0.25f, 0.05f);
 
   GameObject* other = object("Grow");
-  auto* bomb = other->addComponent<FakeBomb>();
+  auto* bomb = other->addComponent<::bomb>();
   auto* grow = other->addComponent<powerUpSize>();
   grow->scalingAmount = 2;
   grow->durationOfIncease = 0.1f;
   engine.frame();
   grow->onTriggerEnter(tagged("ragdoll"));
   seconds(1);
-  EXPECT_EQ(bomb->blasts, 0) << "no figure to scale, and a growth ends without a blast";
+  EXPECT_FALSE(bomb->isexploded) << "no figure to scale, and a growth ends without a blast";
 }
 
 TEST_F(PowerUpTest, AZeroDurationScalesAtOnce) {

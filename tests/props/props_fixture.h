@@ -22,15 +22,12 @@
 
 namespace props_test {
 
-void registerFakeBomb();  // fake_bomb.cpp: must come before the game's own types
-
 class PropsTest : public ::testing::Test {
  protected:
   rf::test::TempDir dir;
   rf::Engine engine;
 
   PropsTest() {
-    registerFakeBomb();
     rf::registerEngineTypes();
     rf::registerPhysicsTypes();
     rf::registerPuppetTypes();
