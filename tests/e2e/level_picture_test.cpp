@@ -196,7 +196,7 @@ TEST_F(HazardPicture, AFanBlowingABallAcrossTheYard) {
 TEST_F(LevelPicture, TheMagnetPullsTheLetGoDummyTowardTheSaw) {
   open(43);
   play("level043");
-  playFor(0.95);  // let go at 1.0 s inside the field
+  playFor(1.0);  // let go at 1.05 s inside the field
   rf::GameObject* magnet = rf::GameObject::find("Magnet");
   ASSERT_TRUE(magnet && magnet->activeInHierarchy());
   rf::Rigidbody* chest = puppets[0]->muscle(rf::humanoid::Chest).body.get();
@@ -211,7 +211,7 @@ TEST_F(LevelPicture, TheMagnetPullsTheLetGoDummyTowardTheSaw) {
 TEST_F(LevelPicture, TheButtonDropsAPowerUpOnTheDummyAndItGrows) {
   open(52);
   play("level052");
-  playFor(1.95);
+  playFor(2.0);
   auto* button = rf::GameObject::find("Button/Cap")->getComponent<PressButtonZo>();
   ASSERT_TRUE(button);
   EXPECT_TRUE(button->isButtonAlreadyPressed);
