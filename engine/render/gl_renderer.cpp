@@ -1,8 +1,9 @@
 // GL 3.3 core / GLES 3.0 renderer. Draws the 3D views of every frame into a single-sample
-// scene target, smooths its edges with a post-process pass into the output texture, draws
-// the vignette and the 2D overlay on top (crisp, not smoothed), reads that back for
-// screenshots and blits it to the window on present(). Meshes are batched by (layer, mesh, texture, winding) and drawn
-// instanced with per-instance material data, so materials never split a batch.
+// scene target; one post-process pass smooths its edges and darkens the corners into the
+// output texture, the 2D overlay draws on top (crisp, not smoothed); that texture is read
+// back for screenshots and blitted to the window on present(). Meshes are batched by
+// (layer, mesh, texture, winding) and drawn instanced with per-instance material data, so
+// materials never split a batch.
 
 #include <algorithm>
 #include <cmath>
@@ -218,7 +219,7 @@ class GlRenderer final : public Renderer {
   void drawWorldTriangles(const RenderFrame& frame, const ViewDesc& view);
   void drawLines(const RenderFrame& frame, const ViewDesc& view);
   void drawParticles(const RenderFrame& frame, const ViewDesc& view);
-  void finishScene();
+  void finishScene(float vignette);
   void drawVignette(float strength);
   void drawOverlay();
   GLuint glTexture(TextureId id) const;
@@ -265,8 +266,8 @@ bool GlRenderer::init() {
   if (!lit_.build(shaders::lit, gles_) || !depth_.build(shaders::depth, gles_) ||
       !sky_.build(shaders::sky, gles_) || !line_.build(shaders::line, gles_) ||
       !particle_.build(shaders::particle, gles_) || !overlay_.build(shaders::overlay, gles_) ||
-      !vignette_.build(shaders::vignette, gles_) ||
-      (settings_.antialias && !antialias_.build(shaders::antialias, gles_)))
+      !(settings_.antialias ? antialias_.build(shaders::antialias, gles_)
+                             : vignette_.build(shaders::vignette, gles_)))
     return false;
 
   glGenVertexArrays(1, &emptyVao_);
@@ -669,14 +670,16 @@ void GlRenderer::drawParticles(const RenderFrame& frame, const ViewDesc& view) {
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(particleData_.size()));
 }
 
-// Scene target to output target: smoothed, or copied as it is when smoothing is off.
-void GlRenderer::finishScene() {
+// Scene target to output target with the vignette: smoothed in one pass, or copied as it
+// is and darkened by a pass of its own when smoothing is off.
+void GlRenderer::finishScene(float vignette) {
   if (!settings_.antialias) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, outFbo_);
     glBlitFramebuffer(0, 0, targetSize_.x, targetSize_.y, 0, 0, targetSize_.x, targetSize_.y,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, outFbo_);
+    drawVignette(vignette);
     return;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, outFbo_);
@@ -687,6 +690,8 @@ void GlRenderer::finishScene() {
   glDisable(GL_BLEND);
   antialias_.use();
   glUniform2f(antialias_.u("uTexel"), 1.0f / float(targetSize_.x), 1.0f / float(targetSize_.y));
+  glUniform1f(antialias_.u("uStrength"), std::clamp(vignette, 0.0f, 1.0f));
+  glUniform1f(antialias_.u("uAspect"), float(targetSize_.x) / float(targetSize_.y));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, sceneColor_);
   glBindVertexArray(emptyVao_);
@@ -879,8 +884,7 @@ void GlRenderer::render(const RenderFrame& frame) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   for (const ViewDesc& v : frame.views) drawView(frame, v, texMatrix, shadows);
-  finishScene();
-  if (!frame.views.empty()) drawVignette(frame.vignette);
+  finishScene(frame.views.empty() ? 0.0f : frame.vignette);
   drawOverlay();
   clearOverlayQueue();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -443,6 +443,7 @@ void main() {
 // Post-process anti-aliasing in the manner of FXAA: finds edges from luma contrast,
 // estimates their direction and blends along it. Costs one single-sample target instead
 // of a 4x multisampled colour and depth pair (16 MB at 540x960 on a software driver).
+// It darkens the corners too (the vignette), saving a program and a full-screen pass.
 const Source antialias = {
     "antialias",
     R"(
@@ -457,8 +458,14 @@ void main() {
 in vec2 vUv;
 uniform sampler2D uScene;
 uniform vec2 uTexel;
+uniform float uStrength;  // vignette, as the vignette program draws it
+uniform float uAspect;
 layout(location = 0) out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+float vignette() {
+    vec2 q = (vUv - 0.5) * vec2(min(uAspect, 1.0), min(1.0 / uAspect, 1.0)) * 2.0;
+    return 1.0 - uStrength * smoothstep(0.55, 1.45, length(q));
+}
 void main() {
     vec3 cM = texture(uScene, vUv).rgb;
     float lM = luma(cM);
@@ -470,7 +477,7 @@ void main() {
     float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
     // Flat areas (most of the picture) keep their pixel untouched.
     if (lMax - lMin < max(0.0312, lMax * 0.125)) {
-        fragColor = vec4(cM, 1.0);
+        fragColor = vec4(cM * vignette(), 1.0);
         return;
     }
     vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
@@ -481,7 +488,7 @@ void main() {
                     texture(uScene, vUv + dir * (2.0 / 3.0 - 0.5)).rgb);
     vec3 b = a * 0.5 + 0.25 * (texture(uScene, vUv - dir * 0.5).rgb + texture(uScene, vUv + dir * 0.5).rgb);
     float lB = luma(b);
-    fragColor = vec4((lB < lMin || lB > lMax) ? a : b, 1.0);
+    fragColor = vec4(((lB < lMin || lB > lMax) ? a : b) * vignette(), 1.0);
 }
 )",
 };
