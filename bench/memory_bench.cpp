@@ -11,8 +11,9 @@
 //    GL context can be had at all the windowed run is skipped with a note.
 // While a run goes, the child's memory map is read each time its high-water mark rises; the
 // one read at the peak is printed under the run, split into what holds it (the GL driver's
-// code, the heap, anonymous maps such as the driver's render targets and textures, the
-// game's own code, other libraries), so a miss says where to look.
+// code, the heap, anonymous maps such as the driver's render targets and textures and the
+// malloc arenas of worker threads, the game's own code, other libraries), so a miss says
+// where to look.
 // Prints one line per run and last `headless_peak_rss_mb=A windowed_peak_rss_mb=B`
 // (B is `skipped` when there was no windowed run). Exit code 1 when a run is over its
 // goal or does not win every level it plays.
@@ -55,7 +56,7 @@ struct MemoryMap {
 };
 
 std::string mappingKind(const std::string& path, const std::string& game) {
-  if (path.empty()) return "anonymous maps (driver render targets, textures, thread stacks)";
+  if (path.empty()) return "anonymous maps (driver targets and textures, worker threads' malloc arenas, stacks)";
   if (path == "[heap]") return "heap (malloc: game data, sound, fonts, driver objects)";
   if (path.find("libLLVM") != std::string::npos) return "GL driver: LLVM code";
   if (path.find("/dri/") != std::string::npos) return "GL driver: Mesa";
