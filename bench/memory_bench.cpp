@@ -9,6 +9,11 @@
 //    120 MB). On $DISPLAY when there is one; otherwise on an Xvfb server of its own
 //    when Xvfb is installed; otherwise in a window on SDL's offscreen driver. Where no
 //    GL context can be had at all the windowed run is skipped with a note.
+// While a run goes, the child's memory map is read each time its high-water mark rises; the
+// one read at the peak is printed under the run, split into what holds it (the GL driver's
+// code, the heap, anonymous maps such as the driver's render targets and textures and the
+// malloc arenas of worker threads, the game's own code, other libraries), so a miss says
+// where to look.
 // Prints one line per run and last `headless_peak_rss_mb=A windowed_peak_rss_mb=B`
 // (B is `skipped` when there was no windowed run). Exit code 1 when a run is over its
 // goal or does not win every level it plays.
@@ -18,13 +23,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <cctype>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,9 +48,63 @@ namespace fs = std::filesystem;
 constexpr double kHeadlessGoalMb = 40;
 constexpr double kWindowedGoalMb = 120;
 
+// Resident memory of a process by what holds it, from /proc/PID/smaps (KiB).
+struct MemoryMap {
+  long total = 0;
+  std::map<std::string, long> parts;
+  std::map<std::string, long> others;  // "other libraries and files" by file name
+};
+
+std::string mappingKind(const std::string& path, const std::string& game) {
+  if (path.empty()) return "anonymous maps (driver targets and textures, worker threads' malloc arenas, stacks)";
+  if (path == "[heap]") return "heap (malloc: game data, sound, fonts, driver objects)";
+  if (path.find("libLLVM") != std::string::npos) return "GL driver: LLVM code";
+  if (path.find("/dri/") != std::string::npos) return "GL driver: Mesa";
+  if (path.find("SYSV") != std::string::npos) return "window back buffer shared with X";
+  if (path == game) return "game code";
+  if (path[0] == '[') return "stacks and kernel pages";
+  return "other libraries and files";
+}
+
+bool readMemoryMap(pid_t pid, const std::string& game, MemoryMap& out) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+  if (!in) return false;
+  MemoryMap m;
+  std::string kind, file;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ')) {
+      // address perms offset dev inode [path]
+      std::istringstream fields(line);
+      std::string skip, path;
+      for (int i = 0; i < 5; ++i) fields >> skip;
+      fields >> path;
+      kind = mappingKind(path, game);
+      file = fs::path(path).filename().string();
+    } else if (line.rfind("Rss:", 0) == 0) {
+      const long kb = std::atol(line.c_str() + 4);
+      m.parts[kind] += kb;
+      if (kind == "other libraries and files") m.others[file] += kb;
+      m.total += kb;
+    }
+  }
+  if (m.total == 0) return false;
+  out = std::move(m);
+  return true;
+}
+
+long highWaterKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
 struct Child {
   int exitCode = -1;
   double peakMb = 0;
+  MemoryMap atPeak;      // the memory map read nearest the peak
+  long atPeakHwmKb = 0;  // the high-water mark when it was read
   std::string lastLine;  // the run's summary, `won K of N levels`
   bool noGl = false;     // the game found no window with GL to open
 };
@@ -69,8 +132,17 @@ std::optional<Child> runChild(const std::vector<std::string>& argv, const std::v
   }
   int status = 0;
   rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return std::nullopt;
   Child c;
+  const std::string game = fs::path(argv[0]).lexically_normal().string();
+  // Polls until the child ends, reading its map whenever the high-water mark has risen.
+  for (;;) {
+    const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+    if (done == pid) break;
+    if (done < 0) return std::nullopt;
+    const long hwm = highWaterKb(pid);
+    if (hwm > c.atPeakHwmKb && readMemoryMap(pid, game, c.atPeak)) c.atPeakHwmKb = hwm;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   c.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   c.peakMb = double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
   std::ifstream in(log);
@@ -136,6 +208,34 @@ struct Xvfb {
   ~Xvfb() { stop(); }
 };
 
+// Where the resident memory sat at (or just before) the peak, largest first.
+void printHints(const Child& c) {
+  if (c.atPeak.total == 0) return;
+  std::vector<std::pair<long, std::string>> parts;
+  for (const auto& [kind, kb] : c.atPeak.parts) parts.emplace_back(kb, kind);
+  std::sort(parts.rbegin(), parts.rend());
+  std::printf("         at %.1f MB resident (high-water %.1f MB):\n", double(c.atPeak.total) / 1024.0,
+              double(c.atPeakHwmKb) / 1024.0);
+  std::vector<std::pair<long, std::string>> others;
+  for (const auto& [file, kb] : c.atPeak.others) others.emplace_back(kb, file);
+  std::sort(others.rbegin(), others.rend());
+  for (const auto& [kb, kind] : parts) {
+    if (kb < 512) continue;
+    std::string detail;
+    if (kind == "other libraries and files" && !others.empty()) {
+      detail = " (largest:";
+      for (size_t i = 0; i < std::min<size_t>(4, others.size()); ++i) {
+        char part[160];
+        std::snprintf(part, sizeof part, "%s %s %.1f", i ? "," : "", others[i].second.c_str(),
+                      double(others[i].first) / 1024.0);
+        detail += part;
+      }
+      detail += ")";
+    }
+    std::printf("         %7.1f MB  %s%s\n", double(kb) / 1024.0, kind.c_str(), detail.c_str());
+  }
+}
+
 struct Run {
   bool ran = false;
   double peakMb = 0;
@@ -169,6 +269,7 @@ Run measure(const char* what, double goalMb, std::vector<std::string> args, cons
               where.c_str(), r.peakMb, goalMb, child->lastLine.empty() ? "no summary" : child->lastLine.c_str(),
               child->exitCode, seconds, r.peakMb > goalMb ? "  OVER GOAL" : "");
   if (!allWon) std::printf("         the run did not win every level; its log: %s\n", log.c_str());
+  printHints(*child);
   return r;
 }
 

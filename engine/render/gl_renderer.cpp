@@ -1,7 +1,9 @@
-// GL 3.3 core / GLES 3.0 renderer. Draws every frame into its own multisampled target,
-// resolves it into a plain texture (read back for screenshots) and blits that to the
-// window on present(). Meshes are batched by (layer, mesh, texture, winding) and drawn
-// instanced with per-instance material data, so materials never split a batch.
+// GL 3.3 core / GLES 3.0 renderer. Draws the 3D views of every frame into a single-sample
+// scene target; one post-process pass smooths its edges and darkens the corners into the
+// output texture, the 2D overlay draws on top (crisp, not smoothed); that texture is read
+// back for screenshots and blitted to the window on present(). Meshes are batched by
+// (layer, mesh, texture, winding) and drawn instanced with per-instance material data, so
+// materials never split a batch.
 
 #include <algorithm>
 #include <cmath>
@@ -217,6 +219,7 @@ class GlRenderer final : public Renderer {
   void drawWorldTriangles(const RenderFrame& frame, const ViewDesc& view);
   void drawLines(const RenderFrame& frame, const ViewDesc& view);
   void drawParticles(const RenderFrame& frame, const ViewDesc& view);
+  void finishScene(float vignette);
   void drawVignette(float strength);
   void drawOverlay();
   GLuint glTexture(TextureId id) const;
@@ -224,12 +227,11 @@ class GlRenderer final : public Renderer {
   Window& window_;
   GlRendererSettings settings_;
   bool gles_ = false;
-  Program lit_, depth_, sky_, line_, particle_, overlay_, vignette_;
+  Program lit_, depth_, sky_, line_, particle_, overlay_, vignette_, antialias_;
 
   glm::ivec2 targetSize_{0};
-  int samples_ = 0;
-  GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
-  GLuint resolveFbo_ = 0, resolveColor_ = 0;
+  GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+  GLuint outFbo_ = 0, outColor_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
   bool hasPicture_ = false;
@@ -264,13 +266,9 @@ bool GlRenderer::init() {
   if (!lit_.build(shaders::lit, gles_) || !depth_.build(shaders::depth, gles_) ||
       !sky_.build(shaders::sky, gles_) || !line_.build(shaders::line, gles_) ||
       !particle_.build(shaders::particle, gles_) || !overlay_.build(shaders::overlay, gles_) ||
-      !vignette_.build(shaders::vignette, gles_))
+      !(settings_.antialias ? antialias_.build(shaders::antialias, gles_)
+                             : vignette_.build(shaders::vignette, gles_)))
     return false;
-
-  GLint maxSamples = 0;
-  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  samples_ = std::clamp(settings_.msaaSamples, 0, int(maxSamples));
-  if (samples_ == 1) samples_ = 0;
 
   glGenVertexArrays(1, &emptyVao_);
 
@@ -309,12 +307,14 @@ bool GlRenderer::init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-  // Shadow map with hardware comparison (filtered 2x2 per tap).
+  // Shadow map with hardware comparison (filtered 2x2 per tap). 16-bit depth: over the
+  // ~100 m the light's box spans that is 1.5 mm a step, finer than the polygon offset, and
+  // half the memory of 24-bit depth, which a software rasterizer stores in 32 bits.
   shadowSize_ = std::clamp(settings_.shadowMapSize, 256, 4096);
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
-               GL_UNSIGNED_INT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_SHORT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -338,11 +338,15 @@ bool GlRenderer::init() {
   glUniform1i(lit_.u("uTexture"), 0);
   overlay_.use();
   glUniform1i(overlay_.u("uTexture"), 0);
+  if (settings_.antialias) {
+    antialias_.use();
+    glUniform1i(antialias_.u("uScene"), 0);
+  }
 
   if (!ensureTargets(window_.drawableSize())) return false;
-  spdlog::info("render: {} {} ({}), {}x MSAA", gles_ ? "GLES" : "GL",
+  spdlog::info("render: {} {} ({}), edge smoothing {}", gles_ ? "GLES" : "GL",
                reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), samples_);
+               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), settings_.antialias ? "on" : "off");
   return true;
 }
 
@@ -356,49 +360,53 @@ void GlRenderer::shutdown() {
   meshes_.clear();
   for (auto& [id, t] : textures_) glDeleteTextures(1, &t);
   textures_.clear();
-  for (Program* p : {&lit_, &depth_, &sky_, &line_, &particle_, &overlay_, &vignette_}) p->destroy();
+  for (Program* p : {&lit_, &depth_, &sky_, &line_, &particle_, &overlay_, &vignette_, &antialias_}) p->destroy();
   GLuint vaos[] = {emptyVao_, lineVao_, particleVao_, overlayVao_, worldVao_};
   glDeleteVertexArrays(5, vaos);
   GLuint bufs[] = {cornerVbo_, instanceBuf_.id, lineBuf_.id, particleBuf_.id, overlayBuf_.id, worldBuf_.id};
   glDeleteBuffers(6, bufs);
-  GLuint fbos[] = {msaaFbo_, resolveFbo_, shadowFbo_};
+  GLuint fbos[] = {sceneFbo_, outFbo_, shadowFbo_};
   glDeleteFramebuffers(3, fbos);
-  GLuint rbs[] = {msaaColor_, msaaDepth_};
-  glDeleteRenderbuffers(2, rbs);
-  GLuint texs[] = {resolveColor_, shadowTex_, whiteTex_};
-  glDeleteTextures(3, texs);
+  glDeleteRenderbuffers(1, &sceneDepth_);
+  GLuint texs[] = {sceneColor_, outColor_, shadowTex_, whiteTex_};
+  glDeleteTextures(4, texs);
 }
 
 bool GlRenderer::ensureTargets(glm::ivec2 size) {
   size = glm::max(size, glm::ivec2(1));
-  if (size == targetSize_ && resolveFbo_) return true;
+  if (size == targetSize_ && outFbo_) return true;
   targetSize_ = size;
   hasPicture_ = false;
-  if (!msaaFbo_) {
-    glGenFramebuffers(1, &msaaFbo_);
-    glGenRenderbuffers(1, &msaaColor_);
-    glGenRenderbuffers(1, &msaaDepth_);
-    glGenFramebuffers(1, &resolveFbo_);
-    glGenTextures(1, &resolveColor_);
+  if (!sceneFbo_) {
+    glGenFramebuffers(1, &sceneFbo_);
+    glGenTextures(1, &sceneColor_);
+    glGenRenderbuffers(1, &sceneDepth_);
+    glGenFramebuffers(1, &outFbo_);
+    glGenTextures(1, &outColor_);
   }
-  glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, size.x, size.y);
-  glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, size.x, size.y);
-  glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+  // Linear filtering: the smoothing pass samples between texels.
+  auto colorTexture = [&](GLuint tex, GLint filter) {
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  };
+  colorTexture(sceneColor_, GL_LINEAR);
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
   bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 
-  glBindTexture(GL_TEXTURE_2D, resolveColor_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor_, 0);
+  colorTexture(outColor_, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, outFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outColor_, 0);
   ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (!ok) spdlog::error("render: cannot make a {}x{} target with {}x MSAA", size.x, size.y, samples_);
+  if (!ok) spdlog::error("render: cannot make the {}x{} frame targets", size.x, size.y);
   return ok;
 }
 
@@ -662,6 +670,34 @@ void GlRenderer::drawParticles(const RenderFrame& frame, const ViewDesc& view) {
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(particleData_.size()));
 }
 
+// Scene target to output target with the vignette: smoothed in one pass, or copied as it
+// is and darkened by a pass of its own when smoothing is off.
+void GlRenderer::finishScene(float vignette) {
+  if (!settings_.antialias) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, outFbo_);
+    glBlitFramebuffer(0, 0, targetSize_.x, targetSize_.y, 0, 0, targetSize_.x, targetSize_.y,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, outFbo_);
+    drawVignette(vignette);
+    return;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, outFbo_);
+  glViewport(0, 0, targetSize_.x, targetSize_.y);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  antialias_.use();
+  glUniform2f(antialias_.u("uTexel"), 1.0f / float(targetSize_.x), 1.0f / float(targetSize_.y));
+  glUniform1f(antialias_.u("uStrength"), std::clamp(vignette, 0.0f, 1.0f));
+  glUniform1f(antialias_.u("uAspect"), float(targetSize_.x) / float(targetSize_.y));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, sceneColor_);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
 void GlRenderer::drawVignette(float strength) {
   if (strength <= 0) return;
   glViewport(0, 0, targetSize_.x, targetSize_.y);
@@ -838,7 +874,7 @@ void GlRenderer::render(const RenderFrame& frame) {
     texMatrix = bias * lightViewProj;
   }
 
-  glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
   glViewport(0, 0, targetSize_.x, targetSize_.y);
   glDisable(GL_SCISSOR_TEST);
   if (frame.views.empty() || !frame.views[0].clearColor) {
@@ -848,14 +884,9 @@ void GlRenderer::render(const RenderFrame& frame) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   for (const ViewDesc& v : frame.views) drawView(frame, v, texMatrix, shadows);
-  if (!frame.views.empty()) drawVignette(frame.vignette);
+  finishScene(frame.views.empty() ? 0.0f : frame.vignette);
   drawOverlay();
   clearOverlayQueue();
-
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-  glBlitFramebuffer(0, 0, targetSize_.x, targetSize_.y, 0, 0, targetSize_.x, targetSize_.y,
-                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindVertexArray(0);
   hasPicture_ = true;
@@ -867,7 +898,7 @@ void GlRenderer::present() {
   if (!hasPicture_ || window_.isOffscreen()) return;
   window_.makeCurrent();
   glm::ivec2 out = window_.drawableSize();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, outFbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, targetSize_.x, targetSize_.y, 0, 0, out.x, out.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -879,7 +910,7 @@ bool GlRenderer::readPixels(Image& out) {
   window_.makeCurrent();
   const int w = targetSize_.x, h = targetSize_.y;
   readback_.resize(size_t(w) * h * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, outFbo_);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, readback_.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

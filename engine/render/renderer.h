@@ -84,7 +84,9 @@ class Renderer {
 std::unique_ptr<Renderer> makeNullRenderer(glm::ivec2 size = {540, 960});
 
 struct GlRendererSettings {
-  int msaaSamples = 4;  // 0 or 1 = off
+  // Post-process edge smoothing of the 3D picture. It replaced 4x MSAA, which on a software
+  // rasterizer held 16.6 MB of multisampled colour and depth at 540x960 for the same look.
+  bool antialias = true;
   // 1024 covers the yard at ~4 cm a texel, softened by the filter; 2048 cost 12 MB more
   // (16.8 MB of depth on a software rasterizer) for edges few can see on a phone screen.
   int shadowMapSize = 1024;

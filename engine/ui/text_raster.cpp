@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <map>
-#include <tuple>
 
 #include "engine/core/log.h"
 
@@ -20,36 +18,48 @@ std::string fontPath(bool bold) {
   return base + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
 }
 
+// One open face per weight, switched to the size and outline each use asks for: a face
+// per (size, outline) pair held ~170 KB of FreeType and HarfBuzz tables each, and the UI
+// used some 25 of them (4.3 MB). Switching flushes SDL_ttf's small glyph cache, which only
+// costs when text is rasterized, not per frame.
 struct FontCache {
   bool initFailed = false;
   bool warned = false;
-  std::map<std::tuple<bool, int, int>, TTF_Font*> fonts;  // (bold, size, outline)
+  TTF_Font* faces[2] = {nullptr, nullptr};  // regular, bold
+  int sizes[2] = {0, 0};
+  int outlines[2] = {0, 0};
 
   TTF_Font* get(bool bold, int size, int outline) {
     size = std::clamp(size, 1, 512);
-    const auto key = std::make_tuple(bold, size, outline);
-    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-    if (initFailed) return nullptr;
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-      log::error("text: SDL_ttf cannot start: {}", TTF_GetError());
-      initFailed = true;
-      return nullptr;
-    }
-    if (fonts.size() >= 48) {  // sizes follow the screen; drop the lot rather than grow forever
-      for (auto& [k, f] : fonts) TTF_CloseFont(f);
-      fonts.clear();
-    }
-    TTF_Font* f = TTF_OpenFont(fontPath(bold).c_str(), size);
+    outline = std::max(outline, 0);
+    TTF_Font*& f = faces[bold ? 1 : 0];
     if (!f) {
-      if (!warned)
-        log::error("text: cannot open font {}: {} (is fonts-dejavu-core installed?)", fontPath(bold),
-                   TTF_GetError());
-      warned = true;
-      return nullptr;
+      if (initFailed) return nullptr;
+      if (!TTF_WasInit() && TTF_Init() != 0) {
+        log::error("text: SDL_ttf cannot start: {}", TTF_GetError());
+        initFailed = true;
+        return nullptr;
+      }
+      f = TTF_OpenFont(fontPath(bold).c_str(), size);
+      if (!f) {
+        if (!warned)
+          log::error("text: cannot open font {}: {} (is fonts-dejavu-core installed?)", fontPath(bold),
+                     TTF_GetError());
+        warned = true;
+        return nullptr;
+      }
+      TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+      sizes[bold ? 1 : 0] = size;
+      outlines[bold ? 1 : 0] = 0;
     }
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    if (outline > 0) TTF_SetFontOutline(f, outline);
-    fonts.emplace(key, f);
+    int& curSize = sizes[bold ? 1 : 0];
+    int& curOutline = outlines[bold ? 1 : 0];
+    if (curSize != size && TTF_SetFontSize(f, size) == 0) curSize = size;
+    if (curSize != size) return nullptr;
+    if (curOutline != outline) {
+      TTF_SetFontOutline(f, outline);
+      curOutline = outline;
+    }
     return f;
   }
 };
@@ -192,8 +202,8 @@ bool rasterizeText(std::string_view utf8, const TextStyle& st, RasterText& out) 
   out.rgba.clear();
   Layout L;
   if (utf8.empty() || !layoutText(utf8, st, L)) return false;
-  TTF_Font* fill = fonts().get(st.bold, st.pixelSize, 0);
-  TTF_Font* outline = st.outlinePx > 0 ? fonts().get(st.bold, st.pixelSize, st.outlinePx) : nullptr;
+  // Fill and outline share one face: each render sets the outline it needs first.
+  const bool outline = st.outlinePx > 0;
 
   out.width = L.width;
   out.height = L.height;
@@ -218,8 +228,10 @@ bool rasterizeText(std::string_view utf8, const TextStyle& st, RasterText& out) 
                        : st.column == 1 ? (innerW - L.widths[i]) / 2
                                         : innerW - L.widths[i]);
     const int lineY = baseY + L.pad + static_cast<int>(i) * L.lineSkip;
-    if (!renderMask(fill, L.lines[i], fillMask)) continue;
-    if (outline && !renderMask(outline, L.lines[i], outlineMask)) outlineMask = {};
+    TTF_Font* fill = fonts().get(st.bold, st.pixelSize, 0);
+    if (!fill || !renderMask(fill, L.lines[i], fillMask)) continue;
+    TTF_Font* stroked = outline ? fonts().get(st.bold, st.pixelSize, st.outlinePx) : nullptr;
+    if (outline && (!stroked || !renderMask(stroked, L.lines[i], outlineMask))) outlineMask = {};
     const Mask& body = outline && outlineMask.w > 0 ? outlineMask : fillMask;
     const int bodyOff = outline && outlineMask.w > 0 ? -st.outlinePx : 0;
     if (shadow) composite(out, body, lineX + bodyOff + sx, lineY + bodyOff + sy, st.shadowColor);

@@ -40,7 +40,7 @@ struct InterfacePicture : ::testing::Test {
     s.hidden = true;
     s.vsync = false;
     window = rf::Window::create(s);
-    if (window) renderer = rf::makeGlRenderer(*window, {0, 1024});
+    if (window) renderer = rf::makeGlRenderer(*window, {false, 1024});
     if (!renderer) GTEST_SKIP() << "no offscreen GL on this machine";
     rf::Renderer::setCurrent(renderer.get());
     const glm::ivec2 fb = renderer->framebufferSize();

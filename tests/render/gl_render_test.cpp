@@ -110,6 +110,28 @@ TEST_F(GlRender, RedCubeLandsInItsScreenRectangle) {
   }
 }
 
+// The edge smoothing pass blends the pixels along a slanted edge between the two sides
+// (the flat inside and outside stay as they are).
+TEST_F(GlRender, SlantedEdgesAreSmoothed) {
+  standardCamera();
+  auto* cube = make("Cube", {0, 0, 0});
+  cube->transform().setEulerAngles({0, 0, 30});
+  auto* mr = cube->addComponent<rf::MeshRenderer>();
+  mr->setMesh("box");
+  mr->setMaterial("red");
+  rf::Image img = frame();
+  int blended = 0, red = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const uint8_t* p = img.pixelFromBottom(x, y);
+      red += isRed(p);
+      // Between the background's blue (153) and the cube's (well under 60).
+      blended += p[2] > 70 && p[2] < 135 && p[0] > 40;
+    }
+  EXPECT_GT(red, 300);
+  EXPECT_GT(blended, 20) << "pixels on the cube's edges mixing red and background";
+}
+
 TEST_F(GlRender, BoxCastsAShadowAwayFromTheLight) {
   auto* camObj = make("Main Camera", {0, 6, -6});
   camObj->transform().setEulerAngles({45, 0, 0});
@@ -206,7 +228,7 @@ TEST(GlesShaders, AllShadersBuildAsGlslEs3) {
   auto win = rf::Window::create(s);
   if (!win) GTEST_SKIP() << "no GLES 3.0 context on this machine";
   // makeGlRenderer compiles and links every shader and fails on any error.
-  auto r = rf::makeGlRenderer(*win, {0, 256});
+  auto r = rf::makeGlRenderer(*win, {true, 256});
   EXPECT_NE(r, nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "ui_fixture.h"
 
 #include <string>
+#include <tuple>
 
 #include "engine/ui/detail/text_raster.h"
 #include "engine/ui/gui.h"
@@ -151,6 +152,31 @@ TEST(TextRaster, OutlineAndShadowGrowTheImage) {
   EXPECT_GT(wrapped.y, 3 * 20);
   ui_detail::RasterText empty;
   EXPECT_FALSE(ui_detail::rasterizeText("", st, empty));
+}
+
+// One face per weight is switched between sizes and outlines: a style must come out the
+// same whatever was rasterized in between, outline passes included.
+TEST(TextRaster, AStyleRastersTheSameAfterOtherSizesAndOutlines) {
+  ui_detail::TextStyle first;
+  first.pixelSize = 30;
+  first.bold = true;
+  first.outlinePx = 3;
+  first.wrapWidthPx = 140;
+  ui_detail::RasterText before, between, after;
+  ASSERT_TRUE(ui_detail::rasterizeText("LEVEL COMPLETE again", first, before));
+  const glm::ivec2 measured = ui_detail::measureText("LEVEL COMPLETE again", first);
+  for (auto [size, bold, outline] : {std::tuple{12, true, 1}, {30, true, 0}, {44, false, 2}, {30, false, 3}}) {
+    ui_detail::TextStyle other;
+    other.pixelSize = size;
+    other.bold = bold;
+    other.outlinePx = outline;
+    ASSERT_TRUE(ui_detail::rasterizeText("Nice break!", other, between));
+  }
+  ASSERT_TRUE(ui_detail::rasterizeText("LEVEL COMPLETE again", first, after));
+  EXPECT_EQ(ui_detail::measureText("LEVEL COMPLETE again", first), measured);
+  ASSERT_EQ(after.width, before.width);
+  ASSERT_EQ(after.height, before.height);
+  EXPECT_TRUE(after.rgba == before.rgba);
 }
 
 TEST_F(Draw, BuiltInSprites) {

@@ -440,4 +440,57 @@ void main() {
 )",
 };
 
+// Post-process anti-aliasing in the manner of FXAA: finds edges from luma contrast,
+// estimates their direction and blends along it. Costs one single-sample target instead
+// of a 4x multisampled colour and depth pair (16 MB at 540x960 on a software driver).
+// It darkens the corners too (the vignette), saving a program and a full-screen pass.
+const Source antialias = {
+    "antialias",
+    R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)",
+    R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform vec2 uTexel;
+uniform float uStrength;  // vignette, as the vignette program draws it
+uniform float uAspect;
+layout(location = 0) out vec4 fragColor;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+float vignette() {
+    vec2 q = (vUv - 0.5) * vec2(min(uAspect, 1.0), min(1.0 / uAspect, 1.0)) * 2.0;
+    return 1.0 - uStrength * smoothstep(0.55, 1.45, length(q));
+}
+void main() {
+    vec3 cM = texture(uScene, vUv).rgb;
+    float lM = luma(cM);
+    float lNW = luma(texture(uScene, vUv + vec2(-1.0, -1.0) * uTexel).rgb);
+    float lNE = luma(texture(uScene, vUv + vec2(1.0, -1.0) * uTexel).rgb);
+    float lSW = luma(texture(uScene, vUv + vec2(-1.0, 1.0) * uTexel).rgb);
+    float lSE = luma(texture(uScene, vUv + vec2(1.0, 1.0) * uTexel).rgb);
+    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    // Flat areas (most of the picture) keep their pixel untouched.
+    if (lMax - lMin < max(0.0312, lMax * 0.125)) {
+        fragColor = vec4(cM * vignette(), 1.0);
+        return;
+    }
+    vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
+    float reduce = max((lNW + lNE + lSW + lSE) * 0.25 * 0.125, 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 a = 0.5 * (texture(uScene, vUv + dir * (1.0 / 3.0 - 0.5)).rgb +
+                    texture(uScene, vUv + dir * (2.0 / 3.0 - 0.5)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(uScene, vUv - dir * 0.5).rgb + texture(uScene, vUv + dir * 0.5).rgb);
+    float lB = luma(b);
+    fragColor = vec4(((lB < lMin || lB > lMax) ? a : b) * vignette(), 1.0);
+}
+)",
+};
+
 }  // namespace rf::shaders

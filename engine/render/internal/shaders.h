@@ -19,5 +19,6 @@ extern const Source line;      // camera-facing two-point ribbons
 extern const Source particle;  // camera-facing sprites
 extern const Source overlay;   // rounded, outlined, optionally textured 2D quads
 extern const Source vignette;  // darkens the corners (multiply blend)
+extern const Source antialias; // edge smoothing of the finished 3D picture, full-screen triangle
 
 }  // namespace rf::shaders
