@@ -36,8 +36,13 @@ class CcdWorld : public Base {
   explicit CcdWorld(PhysicsWorld::Impl* w, A&&... args) : Base(std::forward<A>(args)...), w_(w) {}
 
  protected:
+  // Bullet's own pass would predict every body's motion only to find its sweep off
+  // (every body's motion threshold is 0, see applyCcd): all it leaves is the released
+  // predictive contacts and a hit fraction of 1, done here without the prediction.
   void createPredictiveContacts(btScalar dt) override {
-    Base::createPredictiveContacts(dt);
+    this->releasePredictiveContacts();
+    for (int i = 0; i < this->m_nonStaticRigidBodies.size(); ++i)
+      this->m_nonStaticRigidBodies[i]->setHitFraction(1);
     if (!this->getDispatchInfo().m_useContinuous) return;
     for (int i = 0; i < this->m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* body = this->m_nonStaticRigidBodies[i];
