@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <mutex>
 
 #include <glm/geometric.hpp>
 
@@ -71,10 +73,47 @@ bool hullOf(const std::vector<glm::vec3>& pts, std::vector<glm::vec3>& verts, st
   return true;
 }
 
+// Reduced hulls by their exact input: the same mesh at the same scale comes back at
+// every load of its level, and a reduction costs ~0.5 ms. A pure function of its
+// input, so a level plays the same whatever was loaded before.
+struct CachedHull {
+  std::vector<glm::vec3> input, output;
+  size_t maxPoints;
+  float dropped;
+};
+constexpr size_t kCachedHulls = 16;
+
+std::mutex cacheMutex;
+std::vector<CachedHull> cache;  // oldest first
+
+float reduceHullUncached(std::vector<glm::vec3>& points, size_t maxPoints);
+
 }  // namespace
 
 float reduceHull(std::vector<glm::vec3>& points, size_t maxPoints) {
   maxPoints = std::max<size_t>(maxPoints, 4);
+  if (points.size() <= maxPoints) return reduceHullUncached(points, maxPoints);
+  {
+    std::lock_guard lock(cacheMutex);
+    for (const CachedHull& c : cache)
+      if (c.maxPoints == maxPoints && c.input.size() == points.size() &&
+          std::memcmp(c.input.data(), points.data(), points.size() * sizeof(glm::vec3)) == 0) {
+        points = c.output;
+        return c.dropped;
+      }
+  }
+  CachedHull c{points, {}, maxPoints, 0.0f};
+  c.dropped = reduceHullUncached(points, maxPoints);
+  c.output = points;
+  std::lock_guard lock(cacheMutex);
+  if (cache.size() == kCachedHulls) cache.erase(cache.begin());
+  cache.push_back(std::move(c));
+  return cache.back().dropped;
+}
+
+namespace {
+
+float reduceHullUncached(std::vector<glm::vec3>& points, size_t maxPoints) {
   if (points.size() < 4) return 0.0f;
   std::vector<glm::vec3> exact;
   if (!hullOf(points, exact, nullptr)) return 0.0f;
@@ -152,5 +191,7 @@ float reduceHull(std::vector<glm::vec3>& points, size_t maxPoints) {
   points = std::move(kept);
   return std::max(worst, 0.0f);
 }
+
+}  // namespace
 
 }  // namespace rf::physics_detail

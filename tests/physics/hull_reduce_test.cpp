@@ -60,6 +60,10 @@ TEST(HullReduce, RoundedMeshesKeepABudgetOfTheirOwnPointsAndTheirShape) {
     float gap = supportGap(all, kept);
     EXPECT_LE(gap, c.maxGap) << "scale " << c.scale.x << " " << c.scale.y << " " << c.scale.z;
     EXPECT_LE(gap, dropped + 1e-5f);  // the reported distance bounds what was lost
+    // The same mesh again (the next load of its level) gets the same hull back.
+    std::vector<vec3> again = all;
+    EXPECT_EQ(reduceHull(again), dropped);
+    EXPECT_EQ(again, kept);
   }
 }
 
