@@ -12,6 +12,7 @@
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 
 #include "engine/core/profile.h"
+#include "engine/physics/internal/box_capsule.h"
 #include "engine/physics/internal/bullet_world.h"
 #include "engine/physics/internal/world_helpers.h"
 #include "engine/physics/internal/dispatcher.h"
@@ -170,6 +171,7 @@ void PhysicsWorld::Impl::buildBullet() {
     collisionConfig = std::make_unique<btDefaultCollisionConfiguration>(pools);
   }
   dispatcher = std::make_unique<Dispatcher>(collisionConfig.get(), this);
+  pairFuncs = registerBoxCapsule(*dispatcher, *collisionConfig);
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   if (config.softBodies) {
