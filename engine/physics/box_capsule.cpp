@@ -65,19 +65,21 @@ struct BoxCapsuleCreateFunc : btCollisionAlgorithmCreateFunc {
                                                  const btCollisionObjectWrapper* w0,
                                                  const btCollisionObjectWrapper* w1) override {
     void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(BoxCapsuleAlgorithm));
-    return new (mem) BoxCapsuleAlgorithm(ci.m_manifold, ci, w0, w1, pdSolver, perturbations, perturbationThreshold);
+    return new (mem)
+        BoxCapsuleAlgorithm(ci.m_manifold, ci, w0, w1, pdSolver, perturbations, perturbationThreshold);
   }
 };
 
 }  // namespace
 
-std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> registerBoxCapsule(btCollisionDispatcher& dispatcher,
-                                                                              btCollisionConfiguration& config) {
+std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> registerBoxCapsule(
+    btCollisionDispatcher& dispatcher, btCollisionConfiguration& config) {
   std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> funcs;
   for (bool boxFirst : {true, false}) {
     const int a = boxFirst ? BOX_SHAPE_PROXYTYPE : CAPSULE_SHAPE_PROXYTYPE;
     const int b = boxFirst ? CAPSULE_SHAPE_PROXYTYPE : BOX_SHAPE_PROXYTYPE;
-    auto* bullet = dynamic_cast<btConvexConvexAlgorithm::CreateFunc*>(config.getCollisionAlgorithmCreateFunc(a, b));
+    auto* bullet =
+        dynamic_cast<btConvexConvexAlgorithm::CreateFunc*>(config.getCollisionAlgorithmCreateFunc(a, b));
     if (!bullet) continue;
     funcs.push_back(std::make_unique<BoxCapsuleCreateFunc>(*bullet, bullet->m_swapped));
     dispatcher.registerCollisionCreateFunc(a, b, funcs.back().get());

@@ -176,7 +176,8 @@ float reduceHullUncached(std::vector<glm::vec3>& points, size_t maxPoints) {
       if (out > tolerance && out > farthest[face].first) farthest[face] = {out, i};
     }
     if (kept.size() >= maxPoints || worst <= tolerance) break;
-    std::sort(farthest.begin(), farthest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(farthest.begin(), farthest.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
     bool added = false;
     size_t batch = 0;
     for (const auto& [dist, i] : farthest) {

@@ -26,7 +26,7 @@ struct RawWorld {
   explicit RawWorld(bool shortcut) {
     if (shortcut) funcs = rf::physics_detail::registerBoxCapsule(dispatcher, config);
     world.setGravity(btVector3(0, -9.81f, 0));
-    add(new btBoxShape(btVector3(5, 0.5f, 5)), 0, btVector3(0, -0.5f, 0), btVector3(0, 0, 0));  // floor
+    add(new btBoxShape(btVector3(5, 0.5f, 5)), 0, btVector3(0, -0.5f, 0), btVector3(0, 0, 0));    // floor
     add(new btBoxShape(btVector3(0.3f, 1, 0.3f)), 0, btVector3(1.2f, 1, 0), btVector3(0, 0, 0));  // post
     for (int i = 0; i < 8; ++i) {
       btCollisionShape* s = i % 2 ? static_cast<btCollisionShape*>(new btCapsuleShape(0.08f, 0.3f))

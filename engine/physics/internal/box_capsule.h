@@ -18,7 +18,7 @@ namespace rf::physics_detail {
 // Registers the wrapper for both orders of the pair on `dispatcher`, taking Bullet's
 // convex settings from `config`. Does nothing when `config` does not hand this pair to
 // the convex algorithm. The returned functions must outlive the dispatcher's use of them.
-std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> registerBoxCapsule(btCollisionDispatcher& dispatcher,
-                                                                              btCollisionConfiguration& config);
+std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> registerBoxCapsule(
+    btCollisionDispatcher& dispatcher, btCollisionConfiguration& config);
 
 }  // namespace rf::physics_detail

@@ -18,8 +18,9 @@ inline constexpr size_t kMaxHullPoints = 64;
 // Replaces `points` by the vertices of their convex hull, at most `maxPoints` of them
 // (at least 4). When the exact hull has more, points are chosen greedily: each round
 // adds the input points farthest outside the hull kept so far (the farthest of each
-// face, a few faces a round), until the budget is spent or nothing lies outside. Returns the largest distance of an input
-// point outside the kept hull (0 when nothing was dropped beyond interior points).
+// face, a few faces a round), until the budget is spent or nothing lies outside.
+// Returns the largest distance of an input point outside the kept hull (0 when only
+// interior points were dropped). Results are cached by their exact input (thread-safe).
 float reduceHull(std::vector<glm::vec3>& points, size_t maxPoints = kMaxHullPoints);
 
 }  // namespace rf::physics_detail
