@@ -12,6 +12,7 @@
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 
 #include "engine/core/profile.h"
+#include "engine/physics/internal/box_capsule.h"
 #include "engine/physics/internal/bullet_world.h"
 #include "engine/physics/internal/world_helpers.h"
 #include "engine/physics/internal/dispatcher.h"
@@ -36,15 +37,20 @@ class CcdWorld : public Base {
   explicit CcdWorld(PhysicsWorld::Impl* w, A&&... args) : Base(std::forward<A>(args)...), w_(w) {}
 
  protected:
-  void createPredictiveContacts(btScalar dt) override {
-    Base::createPredictiveContacts(dt);
+  // Bullet's own pass would predict every body's motion only to find its sweep off
+  // (every body's motion threshold is 0, see applyCcd): all it leaves is the released
+  // predictive contacts and a hit fraction of 1, done here without the prediction.
+  void createPredictiveContacts(btScalar) override {
+    this->releasePredictiveContacts();
+    for (int i = 0; i < this->m_nonStaticRigidBodies.size(); ++i)
+      this->m_nonStaticRigidBodies[i]->setHitFraction(1);
     if (!this->getDispatchInfo().m_useContinuous) return;
     for (int i = 0; i < this->m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* body = this->m_nonStaticRigidBodies[i];
       if (!body->isActive() || body->isStaticOrKinematicObject() || body->getUserIndex2() != kBodyObject)
         continue;
       const BodyRec& rec = w_->bodies[size_t(body->getUserIndex())];
-      if (rec.continuous && !rec.kinematic && !rec.solids.empty()) sweepParts(body, dt);
+      if (rec.continuous && !rec.kinematic && !rec.solids.empty()) sweepParts(body);
     }
   }
 
@@ -99,14 +105,15 @@ class CcdWorld : public Base {
     uint32_t child_;
   };
 
-  void sweepParts(btRigidBody* body, btScalar dt) {
+  void sweepParts(btRigidBody* body) {
     const BodyRec& rec = w_->bodies[size_t(body->getUserIndex())];
     const btCollisionShape* whole = body->getCollisionShape();
     const bool compound = whole->isCompound();
     const auto* parts = compound ? static_cast<const btCompoundShape*>(whole) : nullptr;
     const int n = compound ? std::min(parts->getNumChildShapes(), int(rec.solids.size())) : 1;
-    btTransform predicted;
-    body->predictIntegratedTransform(dt, predicted);
+    // Bullet's predictUnconstraintMotion has just put this substep's predicted pose
+    // there, from the same velocities.
+    const btTransform& predicted = body->getInterpolationWorldTransform();
     for (int c = 0; c < n; ++c) {
       const btCollisionShape* shape = compound ? parts->getChildShape(c) : whole;
       if (!shape->isConvex()) continue;
@@ -164,6 +171,7 @@ void PhysicsWorld::Impl::buildBullet() {
     collisionConfig = std::make_unique<btDefaultCollisionConfiguration>(pools);
   }
   dispatcher = std::make_unique<Dispatcher>(collisionConfig.get(), this);
+  pairFuncs = registerBoxCapsule(*dispatcher, *collisionConfig);
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   if (config.softBodies) {

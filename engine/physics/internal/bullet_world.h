@@ -133,6 +133,7 @@ struct PhysicsWorld::Impl {
 
   std::unique_ptr<btCollisionConfiguration> collisionConfig;
   std::unique_ptr<physics_detail::Dispatcher> dispatcher;
+  std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> pairFuncs;  // ours, registered on it
   std::unique_ptr<btBroadphaseInterface> broadphase;
   std::unique_ptr<btConstraintSolver> solver;
   std::unique_ptr<btSoftBodyWorldInfo> softInfo;

@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/internal/bullet_world.h"
+#include "engine/physics/internal/hull_reduce.h"
 
 namespace rf::physics_detail {
 
@@ -156,9 +157,16 @@ inline std::unique_ptr<btCollisionShape> makeShape(ShapeDesc& d, std::vector<glm
         for (int i = 0; i < 8; ++i)
           hull.push_back(c + glm::vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z));
       }
+      // A fine mesh keeps hundreds of points on its hull, and every support query loops
+      // over all of them: cut to a few dozen (see hull_reduce.h).
+      if (hull.size() > 16) {
+        float dropped = reduceHull(hull);
+        if (dropped > 0.0f)
+          log::debug("physics: collider '{}': hull cut to {} points, {:.4f} at most inside the mesh", name,
+                     hull.size(), dropped);
+      }
       auto s = std::make_unique<btConvexHullShape>();
       for (auto p : hull) s->addPoint(toBt(p), false);
-      if (hull.size() > 16) s->optimizeConvexHull();
       s->recalcLocalAabb();
       s->setMargin(0.01f);
       return s;
