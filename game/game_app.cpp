@@ -4,7 +4,13 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/io/file_error.h"
+#include "engine/io/paths.h"
 #include "engine/io/scene_list.h"
+#include "engine/platform/deployment.h"
+#include "engine/platform/event_uploader.h"
+#include "engine/platform/main_thread.h"
+#include "engine/platform/reachability.h"
+#include "engine/platform/remote_config.h"
 #include "game/game_manager.h"
 #include "game/register_types.h"
 
@@ -12,8 +18,18 @@ namespace game {
 
 rf::AppHooks appHooks() {
   rf::AppHooks h;
-  h.setup = [](rf::Engine& engine, const rf::RunOptions&, std::string& error) {
+  h.setup = [](rf::Engine& engine, const rf::RunOptions& opt, std::string& error) {
     rf::installSystems(engine);
+    rf::MainThread::attach(engine);
+    rf::DesktopReachability::setForcedOffline(opt.offline);
+    rf::DesktopRemoteConfig::setOffline(opt.offline);
+    // The queue goes to the collector while the game runs; offline it simply grows.
+    const std::string& collector = rf::DeploymentSettings::current().collectorUrl;
+    if (!collector.empty() && !opt.offline) {
+      rf::EventUploader::Options o;
+      o.idlePoll = std::chrono::milliseconds(250);
+      engine.addSystem(std::make_unique<rf::EventUploadSystem>(rf::dataDir(), collector, o));
+    }
     registerTypes();
     std::vector<rf::FileError> errors;
     if (!rf::useSceneFiles(engine.scenes(), errors)) {
