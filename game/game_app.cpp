@@ -2,6 +2,7 @@
 
 #include "engine/app/engine_setup.h"
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/io/file_error.h"
 #include "engine/io/paths.h"
@@ -15,12 +16,26 @@
 #include "game/register_types.h"
 
 namespace game {
+namespace {
+
+// The stored solutions play the levels, not the popups: an autoplay run answers the
+// rate-us popup with "not now" the moment it opens, as a player in a hurry would.
+class AutoplayDismissesRateUs final : public rf::System {
+ public:
+  void afterUpdate(float) override {
+    GameManager* gm = GameManager::instance.get();
+    if (gm && gm->rateUs && gm->rateUs->activeSelf()) gm->rateUs->setActive(false);
+  }
+};
+
+}  // namespace
 
 rf::AppHooks appHooks() {
   rf::AppHooks h;
   h.setup = [](rf::Engine& engine, const rf::RunOptions& opt, std::string& error) {
     rf::installSystems(engine);
     rf::MainThread::attach(engine);
+    if (opt.autoplay) engine.addSystem(std::make_unique<AutoplayDismissesRateUs>());
     rf::DesktopReachability::setForcedOffline(opt.offline);
     rf::DesktopRemoteConfig::setOffline(opt.offline);
     // The queue goes to the collector while the game runs; offline it simply grows.

@@ -138,7 +138,13 @@ TEST_F(InterfacePicture, GameplayInterfaceOnAPortraitScreen) {
   gm.rateUs->setActive(true);
   engine.frame();
   rf::Image rate = picture("rate-us.png");
-  EXPECT_TRUE(yellow(at(rate, inside("GameManager/Canvas/Rate Us/Card/Stars/Star 3", 0.5f))));
+  // The stars stay dim until pressed; the third lights three.
+  EXPECT_FALSE(yellow(at(rate, inside("GameManager/Canvas/Rate Us/Card/Stars/Star 3", 0.5f))));
+  rf::GameObject::find("GameManager/Canvas/Rate Us/Card/Stars/Star 3")->getComponent<rf::Button>()->click();
+  engine.frame();
+  rf::Image rated = picture("rate-us-rated.png");
+  EXPECT_TRUE(yellow(at(rated, inside("GameManager/Canvas/Rate Us/Card/Stars/Star 3", 0.5f))));
+  EXPECT_FALSE(yellow(at(rated, inside("GameManager/Canvas/Rate Us/Card/Stars/Star 4", 0.5f))));
   rf::GameObject::find("GameManager/Canvas/Rate Us/Card/Later Button")->getComponent<rf::Button>()->click();
   EXPECT_FALSE(gm.rateUs->activeSelf());
 
