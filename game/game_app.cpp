@@ -7,6 +7,7 @@
 #include "engine/io/file_error.h"
 #include "engine/io/paths.h"
 #include "engine/io/scene_list.h"
+#include "engine/platform/ad_mediation.h"
 #include "engine/platform/deployment.h"
 #include "engine/platform/event_uploader.h"
 #include "engine/platform/main_thread.h"
@@ -38,6 +39,9 @@ rf::AppHooks appHooks() {
     if (opt.autoplay) engine.addSystem(std::make_unique<AutoplayDismissesRateUs>());
     rf::DesktopReachability::setForcedOffline(opt.offline);
     rf::DesktopRemoteConfig::setOffline(opt.offline);
+    // In a window the player closes a test ad; headless it closes at the next frame.
+    if (auto* ads = dynamic_cast<rf::SimulatedAdMediation*>(&rf::AdMediation::current()))
+      ads->settings().closeAfterSeconds = engine.headless() ? 0 : -1;
     // The queue goes to the collector while the game runs; offline it simply grows.
     const std::string& collector = rf::DeploymentSettings::current().collectorUrl;
     if (!collector.empty() && !opt.offline) {

@@ -20,6 +20,7 @@
 #include "services/data_vu.h"
 #include "services/rate_us.h"
 #include "services/servicescall.h"
+#include "services/test_ads_overlay.h"
 
 // Ragdoll rig and reactions.
 #include "hazards/getglass.h"
@@ -242,6 +243,7 @@ void registerTypes() {
   rf::registerType<CheckInternetPing_Vu>("CheckInternetPing_Vu");
   rf::registerType<Rateus>("Rateus");
   rf::registerType<rmanger>("rmanger");
+  rf::registerType<TestAdsOverlay>("TestAdsOverlay");
   // End of ads, analytics and online services.
 }
 

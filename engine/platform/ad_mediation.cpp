@@ -144,6 +144,7 @@ void SimulatedAdMediation::closeShowing() {
 }
 
 void SimulatedAdMediation::showMediationDebugger() {
+  debuggerOpen_ = true;
   for (const auto& line : unitStates()) log::info("mediation debugger: {}", line);
 }
 

@@ -92,7 +92,8 @@ class ScriptedAdMediation final : public AdMediation {
 // The desktop stand-in network. Loads answer `latencySeconds` of real time later
 // (checked once a frame); a load fills with probability `fillRate`, else fails with
 // `errorCode`. A shown interstitial or app-open ad pauses the app and closes
-// `closeAfterSeconds` later (the player's click in a window; at once headless).
+// `closeAfterSeconds` later (0: at the next frame, as headless runs want), or, when it is
+// negative, when closeShowing() is called (the player's close button in a window).
 class SimulatedAdMediation final : public AdMediation {
  public:
   struct Settings {
@@ -119,6 +120,10 @@ class SimulatedAdMediation final : public AdMediation {
   void showAppOpenAd(const std::string& unit) override;
   void showMediationDebugger() override;
 
+  Settings& settings() { return s_; }
+  // The mediation debugger was asked for and not closed yet.
+  bool debuggerOpen() const { return debuggerOpen_; }
+  void closeDebugger() { debuggerOpen_ = false; }
   // Unit states for the debugger overlay: "unit  format  state".
   std::vector<std::string> unitStates() const;
   bool bannerVisible() const { return bannerVisible_; }
@@ -137,6 +142,7 @@ class SimulatedAdMediation final : public AdMediation {
   AdInfoData info(const std::string& unit, const char* format);
   bool fills();
   Settings s_;
+  bool debuggerOpen_ = false;
   bool keySet_ = false, interReady_ = false, appOpenReady_ = false, bannerVisible_ = false, bannerLoaded_ = false;
   std::string bannerUnit_, interUnit_, appOpenUnit_, showing_;
   std::vector<Pending> pending_;
