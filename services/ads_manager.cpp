@@ -15,6 +15,15 @@ void AdsManager::awake() {
   if (!Insatance) Insatance = this;
   rf::dontDestroyOnLoad(gameObject());
   const auto& d = rf::DeploymentSettings::current();
+  // Checked once per run, where the settings come in; the messages never hold the key.
+  static bool checked = false;
+  if (!checked) {
+    checked = true;
+    if (d.mediationSdkKey.empty() && d.interstitialUnit.empty() && d.bannerUnit.empty() && d.appOpenUnit.empty())
+      rf::log::info("ad settings: none given; the test ad network runs without units");
+    else
+      for (const auto& e : d.adSettingsErrors()) rf::log::error("ad settings: {}", e);
+  }
   if (MediationSdkKey.empty()) MediationSdkKey = d.mediationSdkKey;
   if (InterstitialAdUnitId.empty()) InterstitialAdUnitId = d.interstitialUnit;
   if (BannerAdUnitId.empty()) BannerAdUnitId = d.bannerUnit;
