@@ -40,8 +40,13 @@ rf::AppHooks appHooks() {
     rf::DesktopReachability::setForcedOffline(opt.offline);
     rf::DesktopRemoteConfig::setOffline(opt.offline);
     // In a window the player closes a test ad; headless it closes at the next frame.
-    if (auto* ads = dynamic_cast<rf::SimulatedAdMediation*>(&rf::AdMediation::current()))
+    if (auto* ads = dynamic_cast<rf::SimulatedAdMediation*>(&rf::AdMediation::current())) {
+      const auto& d = rf::DeploymentSettings::current();
       ads->settings().closeAfterSeconds = engine.headless() ? 0 : -1;
+      ads->settings().fillRate = d.testAdsFillRate;
+      ads->settings().latencySeconds = d.testAdsLatency;
+      ads->settings().errorCode = d.testAdsErrorCode;
+    }
     // The queue goes to the collector while the game runs; offline it simply grows.
     const std::string& collector = rf::DeploymentSettings::current().collectorUrl;
     if (!collector.empty() && !opt.offline) {

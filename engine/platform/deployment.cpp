@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <memory>
+#include <type_traits>
 #include <sstream>
 
 #include "engine/core/log.h"
@@ -63,7 +64,7 @@ DeploymentSettings DeploymentSettings::load(const std::filesystem::path& file, s
     std::string* value;
     std::string* origin;
   };
-  std::string commandText, unusedOrigin[4];
+  std::string commandText, fillText, latencyText, codeText, unusedOrigin[7];
   const Field fields[] = {
       {"collector_url", "RAGFLING_COLLECTOR_URL", &s.collectorUrl, &unusedOrigin[0]},
       {"config_url", "RAGFLING_CONFIG_URL", &s.configUrl, &unusedOrigin[1]},
@@ -73,6 +74,9 @@ DeploymentSettings DeploymentSettings::load(const std::filesystem::path& file, s
       {"interstitial_unit", "RAGFLING_INTERSTITIAL_UNIT", &s.interstitialUnit, &s.interstitialOrigin},
       {"banner_unit", "RAGFLING_BANNER_UNIT", &s.bannerUnit, &s.bannerOrigin},
       {"app_open_unit", "RAGFLING_APP_OPEN_UNIT", &s.appOpenUnit, &s.appOpenOrigin},
+      {"test_ads_fill_rate", "RAGFLING_TEST_ADS_FILL_RATE", &fillText, &unusedOrigin[4]},
+      {"test_ads_latency", "RAGFLING_TEST_ADS_LATENCY", &latencyText, &unusedOrigin[5]},
+      {"test_ads_error_code", "RAGFLING_TEST_ADS_ERROR_CODE", &codeText, &unusedOrigin[6]},
   };
   std::error_code ec;
   if (std::filesystem::exists(file, ec)) {
@@ -107,6 +111,19 @@ DeploymentSettings DeploymentSettings::load(const std::filesystem::path& file, s
       *f.origin = f.env;
     }
   s.networkSettingsCommand = splitArgs(commandText);
+  // A number out of its range keeps the default, with a message naming where it came from.
+  auto number = [&](const std::string& text, const std::string& origin, const char* key, double lo, double hi, auto& out) {
+    if (text.empty()) return;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(v >= lo && v <= hi))
+      errors.push_back(fmt::format("{}: {}: '{}' is not a number from {} to {}", origin, key, text, lo, hi));
+    else
+      out = static_cast<std::remove_reference_t<decltype(out)>>(v);
+  };
+  number(fillText, unusedOrigin[4], "test_ads_fill_rate", 0, 1, s.testAdsFillRate);
+  number(latencyText, unusedOrigin[5], "test_ads_latency", 0, 60, s.testAdsLatency);
+  number(codeText, unusedOrigin[6], "test_ads_error_code", -100000, 100000, s.testAdsErrorCode);
   return s;
 }
 

@@ -12,6 +12,9 @@
 //   interstitial_unit    RAGFLING_INTERSTITIAL_UNIT          none
 //   banner_unit          RAGFLING_BANNER_UNIT                none
 //   app_open_unit        RAGFLING_APP_OPEN_UNIT              none
+//   test_ads_fill_rate   RAGFLING_TEST_ADS_FILL_RATE         1 (0..1, the simulated network's fill)
+//   test_ads_latency     RAGFLING_TEST_ADS_LATENCY           0.5 (seconds before a load answers)
+//   test_ads_error_code  RAGFLING_TEST_ADS_ERROR_CODE        204 (the code of a load without fill)
 //
 // The network-settings command is a program and its arguments split on spaces; it is
 // run without a shell. The SDK key is never logged or shown: describe() masks it.
@@ -31,6 +34,9 @@ struct DeploymentSettings {
   std::string interstitialUnit;
   std::string bannerUnit;
   std::string appOpenUnit;
+  double testAdsFillRate = 1;
+  double testAdsLatency = 0.5;
+  int testAdsErrorCode = 204;
   // Where each ad setting came from ("deployment.yaml:4" or "RAGFLING_BANNER_UNIT"), for messages.
   std::string keyOrigin, interstitialOrigin, bannerOrigin, appOpenOrigin;
 

@@ -158,4 +158,18 @@ TEST(Deployment, SettingsFileErrorsNameTheLineAndTheKeyIsNeverShown) {
   EXPECT_EQ(s.bannerUnit, "0123456789abcdef");
 }
 
+TEST(Deployment, TestAdNumbersOutOfRangeKeepTheirDefaults) {
+  services::TempDir tmp;
+  const auto file = tmp.path / "deployment.yaml";
+  { std::ofstream(file) << "test_ads_fill_rate: 1.5\ntest_ads_latency: 2\ntest_ads_error_code: x\n"; }
+  std::vector<std::string> errors;
+  auto s = rf::DeploymentSettings::load(file, errors);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("deployment.yaml:1: test_ads_fill_rate"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("deployment.yaml:3: test_ads_error_code"), std::string::npos) << errors[1];
+  EXPECT_EQ(s.testAdsFillRate, 1);
+  EXPECT_EQ(s.testAdsLatency, 2);
+  EXPECT_EQ(s.testAdsErrorCode, 204);
+}
+
 }  // namespace
