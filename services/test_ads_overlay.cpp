@@ -27,6 +27,8 @@ void TestAdsOverlay::lateUpdate() {
     paused_ = true;
     resumeScale_ = rf::Time::timeScale();
     rf::Time::setTimeScale(0);
+  } else if (waitsForPlayer && rf::Time::timeScale() != 0) {
+    rf::Time::setTimeScale(0);  // the connectivity gate's online test gives time back every 10 s
   } else if (!waitsForPlayer && paused_) {
     paused_ = false;
     rf::Time::setTimeScale(resumeScale_);
