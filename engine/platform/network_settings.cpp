@@ -1,8 +1,9 @@
 #include "engine/platform/network_settings.h"
 
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/platform/deployment.h"
@@ -19,12 +20,15 @@ bool DesktopNetworkSettings::spawn(const std::vector<std::string>& argv) {
   std::vector<char*> raw;
   for (const auto& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
   raw.push_back(nullptr);
-  // The child is never waited for: SIGCHLD ignored lets the kernel reap it.
-  signal(SIGCHLD, SIG_IGN);
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, raw[0], nullptr, nullptr, raw.data(), environ);
-  if (rc != 0) log::warn("network settings: cannot start '{}'", argv[0]);
-  return rc == 0;
+  if (rc != 0) {
+    log::warn("network settings: cannot start '{}'", argv[0]);
+    return false;
+  }
+  // Reaped on a thread of its own: the game does not wait for the settings window.
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  return true;
 }
 
 void DesktopNetworkSettings::open() {
