@@ -21,6 +21,7 @@ class MainThreadSystem final : public System {
 }  // namespace
 
 void MainThread::post(std::function<void()> fn) {
+  if (!fn) return;
   std::lock_guard lock(g_mutex);
   g_posted.push_back(std::move(fn));
 }

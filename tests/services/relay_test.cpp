@@ -1,6 +1,7 @@
 // The analytics relay and the remote configuration it fetches.
 #include <fstream>
 
+#include "engine/platform/main_thread.h"
 #include "services/services_fixture.h"
 
 namespace {
@@ -113,6 +114,23 @@ TEST(DesktopRemoteConfig, TheBundledConfigHoldsBothKeys) {
   bundled.activate(nullptr);
   EXPECT_EQ(bundled.getDouble("RateUs_Value"), 20);
   EXPECT_GT(bundled.getDouble("inter_frequencyValue"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A fetch whose caller wants no answer must not leave a broken call for a later frame.
+TEST(MainThreadQueue, AFetchWithoutACallbackLeavesNothingThatThrowsLater) {
+  services::TempDir tmp;
+  {
+    rf::Engine engine;
+    rf::DesktopRemoteConfig missing("file:" + (tmp.path / "none.json").string());
+    missing.fetch(0, nullptr);
+  }
+  rf::Engine next;
+  rf::MainThread::attach(next);
+  EXPECT_NO_THROW(next.runFrames(1));
 }
 
 }  // namespace

@@ -100,11 +100,11 @@ TEST(DesktopRemoteConfigHttp, FetchesFromTheLoopbackServerAndFailsWhenItIsGone) 
       engine.runFrames(1);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_TRUE(done);
+    server.stop();
+    EXPECT_TRUE(done);
     EXPECT_EQ(config.lastFetchStatus(), rf::FetchStatus::Success);
     config.activate(nullptr);
     EXPECT_EQ(config.getDouble("inter_frequencyValue"), 40);
-    server.stop();
     t.join();
   }
   rf::DesktopRemoteConfig gone("http://127.0.0.1:" + std::to_string(port));
