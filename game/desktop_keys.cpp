@@ -1,11 +1,14 @@
 #include "game/desktop_keys.h"
 
+#include "engine/platform/reachability.h"
+
 #include "engine/input/input.h"
 #include "engine/render/debug_draw.h"
 #include "game/game_manager.h"
 
 void DesktopKeys::update() {
   if (rf::Input::getKeyDown(rf::Key::F3)) rf::debug::setEnabled(!rf::debug::enabled());
+  if (rf::Input::getKeyDown(rf::Key::O)) rf::DesktopReachability::toggleSimulatedOutage();
   GameManager* gm = GameManager::instance.get();
   if (!gm) return;
   if (gm->isWin) return;

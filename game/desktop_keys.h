@@ -4,6 +4,7 @@
 //   N    next level at once (debug builds)
 //   Esc  close the shop when it is open, else open / close the settings window
 //   F3   debug drawing on / off
+//   O    a simulated network outage on / off (the connectivity gate notices at its next test)
 // R, N and Esc wait while a win is being played out, so they cannot cut the win
 // sequence short, leave its completion panel over the next level or bring back the
 // buttons and hints the win hid.

@@ -16,7 +16,8 @@
 #include "drag/shake_camera_zo.h"
 #include "game/level_manager.h"
 #include "ragdoll/head_collision_break.h"
-#include "game/service_placeholders.h"
+#include "services/ads_manager.h"
+#include "services/servicescall.h"
 #include "game/utils.h"
 
 namespace {

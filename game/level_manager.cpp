@@ -8,7 +8,8 @@
 #include "engine/platform/progression_analytics.h"
 #include "engine/render/mesh_exploder.h"
 #include "game/game_manager.h"
-#include "game/service_placeholders.h"
+#include "services/ads_manager.h"
+#include "services/servicescall.h"
 
 bool LevelManager::rateUsDue(int rateUsCounter, double remoteLevel, int levelNumber) {
   return rateUsCounter == 0 && remoteLevel == static_cast<double>(levelNumber);

@@ -13,6 +13,15 @@
 #include "game/test_panels.h"
 #include "game/tutorial.h"
 
+// Ads, analytics and online services.
+#include "services/ad_panels.h"
+#include "services/ads_manager.h"
+#include "services/connectivity.h"
+#include "services/data_vu.h"
+#include "services/rate_us.h"
+#include "services/servicescall.h"
+#include "services/test_ads_overlay.h"
+
 // Ragdoll rig and reactions.
 #include "hazards/getglass.h"
 #include "hazards/stapler_anim.h"
@@ -218,6 +227,24 @@ void registerTypes() {
   rf::registerType<fpsDisplay>("fpsDisplay");
   rf::registerType<videoOn>("videoOn");
   // End of force props, traps and small props, ambient motion.
+  // Ads, analytics and online services.
+  rf::registerType<servicescall>("servicescall");
+  rf::registerType<AttributionCustomEvent>("AttributionCustomEvent");
+  rf::registerType<Data_Vu>("Data_Vu");
+  rf::registerType<AdsManager>("AdsManager");
+  rf::registerType<RewardedAdsController>("RewardedAdsController");
+  rf::registerType<RewardPanel>("RewardPanel");
+  rf::registerType<BannerManagerZo>("BannerManagerZo");
+  rf::registerType<DestroyAdsLoadPannelZo>("DestroyAdsLoadPannelZo");
+  rf::registerType<TurnOnOffOnActivation>("TurnOnOffOnActivation");
+  rf::registerType<RectBannerManager>("RectBannerManager");
+  rf::registerType<CheckInternet>("CheckInternet");
+  rf::registerType<CheckInternetZo>("CheckInternetZo");
+  rf::registerType<CheckInternetPing_Vu>("CheckInternetPing_Vu");
+  rf::registerType<Rateus>("Rateus");
+  rf::registerType<rmanger>("rmanger");
+  rf::registerType<TestAdsOverlay>("TestAdsOverlay");
+  // End of ads, analytics and online services.
 }
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "game/settings.h"
 
+#include "engine/platform/ad_mediation.h"
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/io/prefs.h"
@@ -34,10 +36,7 @@ void Settings::VibrationONOFF() {
   showVibration(turnOn);
 }
 
-void Settings::ShowConcent() {
-  // The ad-mediation debugger arrives with the advertisement services.
-  rf::log::info("Settings: the mediation debugger is not available in this build");
-}
+void Settings::ShowConcent() { rf::AdMediation::current().showMediationDebugger(); }
 
 void Settings::showSound(bool on) {
   rf::AudioListener::setVolume(on ? 1.0f : 0.0f);

@@ -24,6 +24,7 @@
 #include "tools/authoring.h"
 #include "tools/figure_prefab.h"
 #include "tools/render_command.h"
+#include "tools/services_commands.h"
 
 namespace fs = std::filesystem;
 
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
   tools::addAuthoringCommands(app);
   tools::addRenderCommand(app);
   tools::addFigurePrefabCommand(app);
+  tools::addServicesCommands(app);
 
   CLI11_PARSE(app, argc, argv);
   if (!rf::log::setLevel(logLevel)) {
@@ -139,5 +141,6 @@ int main(int argc, char** argv) {
   if (int rc = 0; tools::runAuthoringCommand(rc)) return rc;
   if (int rc = 0; tools::runRenderCommand(rc)) return rc;
   if (int rc = 0; tools::runFigurePrefabCommand(rc)) return rc;
+  if (int rc = 0; tools::runServicesCommand(rc)) return rc;
   return 2;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/io/paths.h"
 #include "engine/platform/event_store.h"
+#include "engine/platform/json_text.h"
 
 namespace rf {
 namespace {
@@ -44,9 +45,46 @@ const char* progressionStatusName(ProgressionStatus s) {
 DesktopProgressionAnalytics::DesktopProgressionAnalytics(std::filesystem::path dir) : dir_(std::move(dir)) {}
 DesktopProgressionAnalytics::~DesktopProgressionAnalytics() = default;
 
-void DesktopProgressionAnalytics::progressionEvent(ProgressionStatus status, std::string_view progression) {
+EventStore& DesktopProgressionAnalytics::store() {
   if (!store_) store_ = EventStore::openIn(dir_.empty() ? dataDir() : dir_);
-  store_->append(kService, progression,
+  return *store_;
+}
+
+const char* adActionName(AdAction a) {
+  switch (a) {
+    case AdAction::Show: return "Show";
+    case AdAction::FailedShow: return "FailedShow";
+    case AdAction::Clicked: return "Clicked";
+    case AdAction::RewardReceived: return "RewardReceived";
+    case AdAction::Request: return "Request";
+    case AdAction::Loaded: return "Loaded";
+  }
+  return "Show";
+}
+
+const char* adTypeName(AdType t) {
+  switch (t) {
+    case AdType::Interstitial: return "Interstitial";
+    case AdType::RewardedVideo: return "RewardedVideo";
+    case AdType::Banner: return "Banner";
+    case AdType::AppOpen: return "AppOpen";
+  }
+  return "Interstitial";
+}
+
+void DesktopProgressionAnalytics::adEvent(AdAction action, AdType type, std::string_view sdkName,
+                                          std::string_view placement) {
+  store().append(kService, "ad",
+                 json::object({{"action", std::string(adActionName(action))},
+                               {"type", std::string(adTypeName(type))},
+                               {"sdk", std::string(sdkName)},
+                               {"placement", std::string(placement)}}));
+}
+
+void DesktopProgressionAnalytics::designEvent(std::string_view eventId) { store().append(kService, eventId, "{}"); }
+
+void DesktopProgressionAnalytics::progressionEvent(ProgressionStatus status, std::string_view progression) {
+  store().append(kService, progression,
                  fmt::format("{{\"status\":{}}}", jsonString(progressionStatusName(status))));
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// Progression analytics: level start / complete / fail events, as a progression-analytics
-// client reports them.
+// Progression analytics: level start / complete / fail events, ad events and design
+// events, as a progression-analytics client reports them.
 //
 // The desktop form appends each event to the local queue `analytics.sqlite`
 // (engine/platform/event_store.h) under service "progression": name = the progression
-// name ("Start_Level_3"), params = {"status":"Start"}. The queue is opened on the data
+// name ("Start_Level_3"), params = {"status":"Start"}; an ad event is named "ad" with
+// {"action","type","sdk","placement"}; a design event is named by its event id. The queue is opened on the data
 // folder at the first event. Tests install a RecordingProgressionAnalytics. Main thread only.
 #include <filesystem>
 #include <memory>
@@ -18,11 +19,19 @@ class EventStore;
 
 enum class ProgressionStatus { Start, Complete, Fail };
 const char* progressionStatusName(ProgressionStatus s);  // "Start", "Complete", "Fail"
+enum class AdAction { Show, FailedShow, Clicked, RewardReceived, Request, Loaded };
+enum class AdType { Interstitial, RewardedVideo, Banner, AppOpen };
+const char* adActionName(AdAction a);  // "Show", "FailedShow", ...
+const char* adTypeName(AdType t);      // "Interstitial", ...
 
 class ProgressionAnalytics {
  public:
   virtual ~ProgressionAnalytics() = default;
   virtual void progressionEvent(ProgressionStatus status, std::string_view progression) = 0;
+  virtual void adEvent(AdAction action, AdType type, std::string_view sdkName, std::string_view placement) {}
+  virtual void designEvent(std::string_view eventId) {}
+  // Starts the client (the advertisement front does it on its first frame).
+  virtual void initialize() {}
 
   // The installed service; the desktop form (on dataDir()) when none was installed.
   static ProgressionAnalytics& current();
@@ -38,8 +47,11 @@ class DesktopProgressionAnalytics final : public ProgressionAnalytics {
   explicit DesktopProgressionAnalytics(std::filesystem::path dir = {});
   ~DesktopProgressionAnalytics() override;
   void progressionEvent(ProgressionStatus status, std::string_view progression) override;
+  void adEvent(AdAction action, AdType type, std::string_view sdkName, std::string_view placement) override;
+  void designEvent(std::string_view eventId) override;
 
  private:
+  EventStore& store();
   std::filesystem::path dir_;
   std::unique_ptr<EventStore> store_;
 };
@@ -54,7 +66,20 @@ class RecordingProgressionAnalytics final : public ProgressionAnalytics {
   void progressionEvent(ProgressionStatus status, std::string_view progression) override {
     events.push_back({status, std::string(progression)});
   }
+  struct Ad {
+    AdAction action;
+    AdType type;
+    std::string sdk, placement;
+  };
+  void adEvent(AdAction action, AdType type, std::string_view sdkName, std::string_view placement) override {
+    ads.push_back({action, type, std::string(sdkName), std::string(placement)});
+  }
+  void designEvent(std::string_view eventId) override { designs.emplace_back(eventId); }
+  void initialize() override { ++initialized; }
   std::vector<Event> events;
+  std::vector<Ad> ads;
+  std::vector<std::string> designs;
+  int initialized = 0;
 };
 
 }  // namespace rf

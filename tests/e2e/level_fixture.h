@@ -85,6 +85,8 @@ class LevelRun {
   void open(int level) {
     rf::Prefs::setInt("CurrentLevel", level - 1);
     rf::Prefs::setInt("currentLevelText", level);
+    // A player who rated already: the rate-us popup would cover the level it opens at.
+    rf::Prefs::setInt("RATEUSCONTER", 1);
     ASSERT_TRUE(engine.scenes().loadNow("Gameplay")) << engine.scenes().lastError();
     for (int i = 0; i < 10 && engine.scenes().activeScene()->name() != sceneName(level); ++i) engine.frame();
     ASSERT_EQ(engine.scenes().activeScene()->name(), sceneName(level));

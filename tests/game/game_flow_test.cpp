@@ -21,7 +21,8 @@
 #include "game/game_manager.h"
 #include "game/level_manager.h"
 #include "game/register_types.h"
-#include "game/service_placeholders.h"
+#include "services/ads_manager.h"
+#include "services/servicescall.h"
 #include "io/temp_dir.h"
 #include "support/log_capture.h"
 

@@ -22,6 +22,7 @@
 #include "engine/ui/text.h"
 #include "game/game_manager.h"
 #include "game/register_types.h"
+#include "services/test_ads_overlay.h"
 #include "io/temp_dir.h"
 
 namespace {
@@ -138,9 +139,33 @@ TEST_F(InterfacePicture, GameplayInterfaceOnAPortraitScreen) {
   gm.rateUs->setActive(true);
   engine.frame();
   rf::Image rate = picture("rate-us.png");
-  EXPECT_TRUE(yellow(at(rate, inside("GameManager/Canvas/Rate Us/Card/Stars/Star 3", 0.5f))));
+  // The stars stay dim until pressed; the third lights three.
+  EXPECT_FALSE(yellow(at(rate, inside("GameManager/Canvas/Rate Us/Card/Stars/Star 3", 0.5f))));
+  rf::GameObject::find("GameManager/Canvas/Rate Us/Card/Stars/Star 3")->getComponent<rf::Button>()->click();
+  engine.frame();
+  rf::Image rated = picture("rate-us-rated.png");
+  EXPECT_TRUE(yellow(at(rated, inside("GameManager/Canvas/Rate Us/Card/Stars/Star 3", 0.5f))));
+  EXPECT_FALSE(yellow(at(rated, inside("GameManager/Canvas/Rate Us/Card/Stars/Star 4", 0.5f))));
   rf::GameObject::find("GameManager/Canvas/Rate Us/Card/Later Button")->getComponent<rf::Button>()->click();
   EXPECT_FALSE(gm.rateUs->activeSelf());
+
+  rf::Transform& canvas = rf::GameObject::find("GameManager/Canvas")->transform();
+  rf::GameObject* offline = canvas.find("No Internet")->gameObject();
+  ASSERT_TRUE(offline);
+  offline->setActive(true);
+  engine.frame();
+  rf::Image noNet = picture("no-internet.png");
+  EXPECT_TRUE(yellow(at(noNet, inside("GameManager/Canvas/No Internet/Card/Retry Button", 0.1f))));
+  offline->setActive(false);
+
+  rf::GameObject* testAd = canvas.find("Test Ads/Full Screen")->gameObject();
+  ASSERT_TRUE(testAd);
+  rf::GameObject::find("GameManager/Canvas/Test Ads")->getComponent<TestAdsOverlay>()->setEnabled(false);
+  testAd->setActive(true);
+  engine.frame();
+  rf::Image ad = picture("test-ad.png");
+  EXPECT_TRUE(yellow(at(ad, inside("GameManager/Canvas/Test Ads/Full Screen/Badge", 0.2f))));
+  testAd->setActive(false);
 
   gm.Win();
   gm.levelcompleteshow();  // at once: the 2 s delay is covered by the flow tests

@@ -1,0 +1,60 @@
+#include "services/test_ads_overlay.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/platform/ad_mediation.h"
+#include "engine/ui/text.h"
+
+namespace {
+
+rf::SimulatedAdMediation* simulated() { return dynamic_cast<rf::SimulatedAdMediation*>(&rf::AdMediation::current()); }
+
+void show(const rf::Ref<rf::GameObject>& o, bool on) {
+  if (o && o->activeSelf() != on) o->setActive(on);
+}
+
+}  // namespace
+
+void TestAdsOverlay::lateUpdate() {
+  rf::SimulatedAdMediation* net = simulated();
+  // An ad that closes by itself (headless runs) is never drawn: it would take a frame's touch.
+  const bool waitsForPlayer = net && !net->showing().empty() && net->settings().closeAfterSeconds < 0;
+  show(banner, net && net->bannerVisible());
+  show(fullScreen, waitsForPlayer);
+  if (waitsForPlayer && fullScreenTitle)
+    fullScreenTitle->text = net->showing() == "interstitial" ? "Test interstitial" : "Test app-open ad";
+  if (waitsForPlayer && !paused_) {
+    paused_ = true;
+    resumeScale_ = rf::Time::timeScale();
+    rf::Time::setTimeScale(0);
+  } else if (waitsForPlayer && rf::Time::timeScale() != 0) {
+    rf::Time::setTimeScale(0);  // the connectivity gate's online test gives time back every 10 s
+  } else if (!waitsForPlayer && paused_) {
+    paused_ = false;
+    rf::Time::setTimeScale(resumeScale_);
+  }
+  show(debugger, net && net->debuggerOpen());
+  if (net && net->debuggerOpen() && debuggerText) {
+    std::string lines = "MEDIATION DEBUGGER\n";
+    for (const auto& l : net->unitStates()) lines += "\n" + l;
+    if (debuggerText->text != lines) debuggerText->text = lines;
+  }
+}
+
+void TestAdsOverlay::Close() {
+  if (auto* net = simulated()) net->closeShowing();
+}
+
+void TestAdsOverlay::CloseDebugger() {
+  if (auto* net = simulated()) net->closeDebugger();
+}
+
+void TestAdsOverlay::reflect(rf::TypeBuilder<TestAdsOverlay>& t) {
+  t.field("banner", &TestAdsOverlay::banner)
+      .field("fullScreen", &TestAdsOverlay::fullScreen)
+      .field("fullScreenTitle", &TestAdsOverlay::fullScreenTitle)
+      .field("debugger", &TestAdsOverlay::debugger)
+      .field("debuggerText", &TestAdsOverlay::debuggerText)
+      .method("Close", &TestAdsOverlay::Close)
+      .method("CloseDebugger", &TestAdsOverlay::CloseDebugger);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// TestAdsOverlay: draws what the simulated mediation network shows — the test banner at
+// the bottom (touches pass through it to the level), a full-screen test ad with its close
+// button while it waits for the player, and the mediation debugger's
+// list of units — from the network's state each frame. While a full-screen ad waits for
+// the player's close, game time stands still and comes back as it was. With another
+// mediation service installed it shows nothing.
+#include "engine/core/component.h"
+#include "engine/core/reflect.h"
+#include "engine/core/ref.h"
+
+namespace rf {
+class GameObject;
+class Text;
+}  // namespace rf
+
+class TestAdsOverlay : public rf::Behaviour {
+ public:
+  rf::Ref<rf::GameObject> banner;
+  rf::Ref<rf::GameObject> fullScreen;
+  rf::Ref<rf::Text> fullScreenTitle;
+  rf::Ref<rf::GameObject> debugger;
+  rf::Ref<rf::Text> debuggerText;
+
+  void lateUpdate() override;
+  void Close();
+  void CloseDebugger();
+  static void reflect(rf::TypeBuilder<TestAdsOverlay>& t);
+
+ private:
+  bool paused_ = false;
+  float resumeScale_ = 1;
+};

@@ -1,0 +1,122 @@
+// The simulated mediation network and the overlay that draws its test ads.
+#include <thread>
+
+#include "engine/platform/collector_server.h"
+#include "engine/ui/text.h"
+#include "services/services_fixture.h"
+#include "services/test_ads_overlay.h"
+
+namespace {
+
+struct SimulatedAdsTest : services::ServicesFixture {
+  rf::SimulatedAdMediation net{[] {
+    rf::SimulatedAdMediation::Settings s;
+    s.latencySeconds = 0.5;
+    s.closeAfterSeconds = -1;  // the player closes
+    s.networks = {"Unity Ads"};
+    return s;
+  }()};
+  TestAdsOverlay* overlay = nullptr;
+  rf::GameObject *banner = nullptr, *full = nullptr, *debugger = nullptr;
+  SimulatedAdsTest() {
+    rf::AdMediation::setCurrent(&net);
+    make<servicescall>("Relay");
+    make<AdsManager>("Ads");
+    overlay = make<TestAdsOverlay>("Overlay");
+    auto child = [&](const char* n) {
+      auto* g = rf::GameObject::create(n, &overlay->transform());
+      g->setActive(false);
+      return g;
+    };
+    banner = child("Banner");
+    full = child("Full Screen");
+    debugger = child("Debugger");
+    overlay->banner = banner;
+    overlay->fullScreen = full;
+    overlay->debugger = debugger;
+    overlay->debuggerText = debugger->addComponent<rf::Text>();
+  }
+};
+
+TEST_F(SimulatedAdsTest, BannerAndInterstitialArriveAfterTheLatencyAndTheAdHoldsTheGameUntilClosed) {
+  seconds(1.2);  // SDK initialised after 0.5 s, the ads loaded 0.5 s later
+  ASSERT_TRUE(AdsManager::Insatance->isBannerAdLoaded);
+  AdsManager::Insatance->ShowBanner();
+  engine.runFrames(1);
+  EXPECT_TRUE(banner->activeSelf());
+  EXPECT_TRUE(net.isInterstitialReady(""));
+
+  AdsManager::Insatance->TimeDuration = 5;
+  AdsManager::Insatance->ShowInt();
+  engine.runFrames(1);
+  EXPECT_TRUE(full->activeSelf());
+  EXPECT_EQ(rf::Time::timeScale(), 0);
+  EXPECT_EQ(attribution.records.back().unit, "INTER_" + AdsManager::Insatance->InterstitialAdUnitId);
+  seconds(2);
+  EXPECT_TRUE(full->activeSelf());  // it waits for the player
+  overlay->Close();
+  engine.runFrames(1);
+  EXPECT_FALSE(full->activeSelf());
+  EXPECT_EQ(rf::Time::timeScale(), 1);
+  EXPECT_EQ(AdsManager::Insatance->TimeDuration, 0);  // dismissed: the clock starts again
+  EXPECT_FALSE(AdsManager::isInterstialAdPresent);    // the resume after the ad was its own
+}
+
+TEST_F(SimulatedAdsTest, NoFillFailsTheLoadsWithTheConfiguredCodeAndTheFrontRetries) {
+  net.settings().fillRate = 0;
+  net.settings().errorCode = 204;
+  seconds(1.2);
+  EXPECT_FALSE(AdsManager::Insatance->isBannerAdLoaded);
+  EXPECT_EQ(AdsManager::Insatance->interstitialRetryAttempt, 1);
+  seconds(2.6);  // the retry after 2 s fails again after its latency
+  EXPECT_EQ(AdsManager::Insatance->interstitialRetryAttempt, 2);
+}
+
+TEST_F(SimulatedAdsTest, TheDebuggerListsEveryUnitWithItsState) {
+  seconds(1.2);
+  net.showMediationDebugger();
+  engine.runFrames(1);
+  EXPECT_TRUE(debugger->activeSelf());
+  const std::string& text = overlay->debuggerText->text;
+  EXPECT_NE(text.find("BANNER   loaded"), std::string::npos) << text;
+  EXPECT_NE(text.find("INTER    ready"), std::string::npos) << text;
+  overlay->CloseDebugger();
+  engine.runFrames(1);
+  EXPECT_FALSE(debugger->activeSelf());
+}
+
+TEST(DesktopRemoteConfigHttp, FetchesFromTheLoopbackServerAndFailsWhenItIsGone) {
+  services::TempDir tmp;
+  rf::Engine engine;
+  int port = 0;
+  {
+    rf::CollectorServer server(tmp.path / "c.sqlite", R"({"RateUs_Value": 12, "inter_frequencyValue": 40})");
+    port = server.bind(0);
+    std::thread t([&] { server.serve(); });
+    rf::DesktopRemoteConfig config("http://127.0.0.1:" + std::to_string(port));
+    bool done = false;
+    config.fetch(0, [&] { done = true; });
+    for (int i = 0; i < 300 && !done; ++i) {
+      engine.runFrames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    server.stop();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(config.lastFetchStatus(), rf::FetchStatus::Success);
+    config.activate(nullptr);
+    EXPECT_EQ(config.getDouble("inter_frequencyValue"), 40);
+    t.join();
+  }
+  rf::DesktopRemoteConfig gone("http://127.0.0.1:" + std::to_string(port));
+  bool done = false;
+  gone.fetch(0, [&] { done = true; });
+  for (int i = 0; i < 300 && !done; ++i) {
+    engine.runFrames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(done);
+  EXPECT_EQ(gone.lastFetchStatus(), rf::FetchStatus::Failure);
+  EXPECT_EQ(gone.getDouble("inter_frequencyValue"), 0);
+}
+
+}  // namespace
