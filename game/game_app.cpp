@@ -38,6 +38,10 @@ rf::AppHooks appHooks() {
     rf::MainThread::attach(engine);
     if (opt.autoplay) engine.addSystem(std::make_unique<AutoplayDismissesRateUs>());
     rf::DesktopReachability::setForcedOffline(opt.offline);
+    // A headless run (tests, benches, autoplay) plays the same on a machine with no
+    // network interface up: it counts as online unless --offline says otherwise.
+    static rf::FixedReachability headlessOnline;
+    rf::Reachability::setCurrent(engine.headless() && !opt.offline ? &headlessOnline : nullptr);
     rf::DesktopRemoteConfig::setOffline(opt.offline);
     // In a window the player closes a test ad; headless it closes at the next frame.
     if (auto* ads = dynamic_cast<rf::SimulatedAdMediation*>(&rf::AdMediation::current())) {

@@ -23,6 +23,7 @@
 #include "engine/io/prefs.h"
 #include "engine/io/scene_list.h"
 #include "engine/physics/collision.h"
+#include "engine/platform/reachability.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/puppet/humanoid_rig.h"
 #include "engine/puppet/puppet.h"
@@ -64,8 +65,12 @@ class LevelRun {
   std::vector<rf::Puppet*> puppets;
   std::vector<GroundProbe*> probes;
   float wallX = 0, topY = 0;
+  // Online whatever the machine's interfaces say, or the connectivity gate would
+  // freeze a long level on a machine with no network.
+  rf::FixedReachability online;
 
   LevelRun() {
+    rf::Reachability::setCurrent(&online);
     rf::registerEngineTypes();
     game::registerTypes();
     rf::Prefs::open(dir.path());
@@ -76,6 +81,7 @@ class LevelRun {
     EXPECT_TRUE(rf::useSceneFiles(engine.scenes(), errors)) << rf::formatErrors(errors);
   }
   ~LevelRun() {
+    rf::Reachability::setCurrent(nullptr);
     GameManager::CameraShake.reset();
     GameManager::changeFOVCam.reset();
     rf::Prefs::close();
