@@ -51,13 +51,19 @@ class Run {
   }
 
   // Holds the finger still and returns the seconds until the figures stay slower than
-  // kRestSpeed (kHold + a frame when they never do).
+  // kRestSpeed (kHold + a frame when they never do), or -1 when the finger held no
+  // figure (pressed beside it, out of the line's reach): a figure standing or getting
+  // up on its own is not a held one.
   float hold() {
     float last = 0;
+    bool held = false;
     for (int f = 1; f <= int(std::lround(kHold / kFrame)); ++f) {
       play_.frame();
       if (play_.probe().lastLimbSpeed() >= kRestSpeed) last = float(f) * kFrame;
+      for (int i = 0; i < play_.figureCount(); ++i)
+        if (const rf::Puppet* p = play_.figure(i)) held = held || p->steadied;
     }
+    if (!held) return -1;
     return last >= kHold - kFrame ? kHold + kFrame : last;
   }
 

@@ -200,8 +200,11 @@ void forcePointZo::applyforceToDoll(rf::vec3 nearestcolliderPos) {
     scale = 1.1f;
   }
   if (!target) return;
+  // While the finger holds still, damp what the force moves: damped by the hand's
+  // speed, a pull on the upper arm pumps the forearm's swing and the figure spins.
+  const bool steadied = tracking_ && stillTime_ >= kSteadyAfter;
   target->addSpringPull(*body, nearestcolliderPos, currentMousePositionWithRespToWorld, springForce * perStep,
-                        dampingFactor * perStep, scale, limitDamping);
+                        dampingFactor * perStep, scale, limitDamping, steadied && target != body);
 }
 
 rf::vec3 forcePointZo::visibleFingerEnd() const {

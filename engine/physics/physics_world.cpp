@@ -329,7 +329,7 @@ void PhysicsWorld::Impl::applyPulls(float h) {
     const btScalar length = d.length();
     const btVector3 u = length > btScalar(1e-5) ? d / length : btVector3(0, 0, 0);
     const btScalar magnitude = length * s.stiffness;
-    btVector3 damping = probe.rb->getLinearVelocity() * s.damping;
+    btVector3 damping = (s.dampTarget ? target : probe.rb)->getLinearVelocity() * s.damping;
     if (s.limitDamping && damping.length() > magnitude)
       damping = damping.length() > btScalar(1e-5) ? damping.normalized() * magnitude : btVector3(0, 0, 0);
     const btVector3 f = (u * magnitude - damping) * s.scale;

@@ -48,6 +48,9 @@ struct ColliderDesc {
 // with L and u the distance and direction from the anchor (a point fixed on the probe
 // body) to the goal, and D = the probe's velocity * damping (no longer than
 // L * stiffness when limitDamping). F acts on the target body's centre of mass.
+// With dampTarget, D is worked out from the target's velocity instead: a pull on one
+// body steered by where another one is (the upper arm pulled by the hand's stretch)
+// damped by the probe's speed pumps the swing of the limbs between them.
 // Worked out once per step, a stiff or strongly damped spring overshoots on a light
 // limb and throws it back and forth ever harder.
 struct SpringPull {
@@ -58,6 +61,7 @@ struct SpringPull {
   float damping = 0;       // N per unit/s of the probe's velocity
   float scale = 1;
   bool limitDamping = false;
+  bool dampTarget = false;
 };
 
 class PhysicsWorld {

@@ -226,7 +226,7 @@ void Rigidbody::addForceAtPosition(const vec3& f, const vec3& p, ForceMode mode)
   if (PhysicsWorld* w = world()) w->addForceAtPosition(id_, f, p, mode);
 }
 void Rigidbody::addSpringPull(const Rigidbody& probe, const vec3& anchorWorld, const vec3& goal, float stiffness,
-                              float damping, float scale, bool limitDamping) {
+                              float damping, float scale, bool limitDamping, bool dampTarget) {
   PhysicsWorld* w = world();
   if (!w || !probe.handle()) return;
   const Pose pose = w->bodyPose(probe.handle());
@@ -238,6 +238,7 @@ void Rigidbody::addSpringPull(const Rigidbody& probe, const vec3& anchorWorld, c
   s.damping = damping;
   s.scale = scale;
   s.limitDamping = limitDamping;
+  s.dampTarget = dampTarget;
   w->addSpringPull(id_, s);
 }
 void Rigidbody::addTorque(const vec3& t, ForceMode mode) {

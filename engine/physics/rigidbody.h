@@ -81,9 +81,9 @@ class Rigidbody : public Component {
   // A damped spring on this body for the next step, worked out before every substep
   // (PhysicsWorld::addSpringPull): a point fixed on `probe` (world position now) pulled
   // toward `goal` with `stiffness` N per unit, less `damping` N per unit/s of the
-  // probe's velocity, all times `scale`.
+  // probe's velocity (this body's with dampTarget), all times `scale`.
   void addSpringPull(const Rigidbody& probe, const vec3& anchorWorld, const vec3& goal, float stiffness,
-                     float damping, float scale = 1, bool limitDamping = false);
+                     float damping, float scale = 1, bool limitDamping = false, bool dampTarget = false);
   void addRelativeTorque(const vec3& localTorque, ForceMode mode = ForceMode::Force);
   // strength * (1 - d/radius) away from `centre` (d to the centre of mass),
   // nothing beyond the radius, full strength for radius 0. The push direction

@@ -37,6 +37,8 @@ void Puppet::reflect(TypeBuilder<Puppet>& t) {
       .field("followBody", &Puppet::followBody)
       .field("getUpTime", &Puppet::getUpTime)
       .field("holdDrag", &Puppet::holdDrag)
+      .field("calmSpeed", &Puppet::calmSpeed)
+      .field("calmDrag", &Puppet::calmDrag)
       .method("disconnectMuscleRecursive", &Puppet::severFrom)
       .method("explodeMuscleRecursive", &Puppet::explodeFrom);
 }
@@ -210,12 +212,25 @@ void Puppet::pin(float dt) {
 }
 
 void Puppet::settle(float dt) {
-  const float slow = std::clamp(holdDrag * dt, 0.0f, 1.0f);
+  auto held = [](const Muscle& m) {
+    const Rigidbody* rb = m.body.get();
+    return m.connected && rb && rb->handle() && !rb->isKinematic();
+  };
+  float fastest = 0;
+  for (const Muscle& m : muscles_)
+    if (held(m)) fastest = std::max(fastest, glm::length(m.body->velocity()));
+  const bool calm = fastest < calmSpeed;
+  const float slow = std::clamp((calm ? calmDrag : holdDrag) * dt, 0.0f, 1.0f);
   if (slow <= 0) return;
+  const vec3 g = Physics::gravity();
+  const vec3 down = glm::length(g) > 0 ? glm::normalize(g) : vec3(0);
   for (Muscle& m : muscles_) {
+    if (!held(m)) continue;
     Rigidbody* rb = m.body.get();
-    if (!m.connected || !rb || !rb->handle() || rb->isKinematic()) continue;
-    rb->addForce(-rb->velocity() * slow, ForceMode::VelocityChange);
+    vec3 v = rb->velocity();
+    if (!calm) v -= down * std::max(glm::dot(v, down), 0.0f);  // the fall is left alone
+    rb->addForce(-v * slow, ForceMode::VelocityChange);
+    rb->addTorque(-rb->angularVelocity() * slow, ForceMode::VelocityChange);
   }
 }
 

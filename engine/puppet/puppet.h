@@ -94,9 +94,15 @@ class Puppet : public Behaviour {
   bool followBody = true;
   float getUpTime = 0.8f;  // seconds
   // Per second: while `steadied` is set (by the drag controller, while a finger holds
-  // the figure still) every connected limb's speed falls by this share each second,
-  // as a hand steadies a hanging dummy; nothing else damps its swing.
-  float holdDrag = 5;
+  // the figure still) every connected limb's speed and spin fall by this share each
+  // second, as a hand steadies a hanging dummy; nothing else damps its swing. The fall
+  // (speed along gravity) is left alone: slowed too, a figure lifted sideways sinks
+  // into its hanging pose at g / holdDrag and takes seconds to get there. Once no limb
+  // is faster than calmSpeed (units/s) the figure has found its pose, and everything
+  // slows by calmDrag instead.
+  float holdDrag = 8;
+  float calmSpeed = 0.5f;
+  float calmDrag = 40;
   bool steadied = false;
   std::vector<Ref<Rigidbody>> bodies;
   std::vector<Ref<GameObject>> targets;

@@ -145,6 +145,34 @@ TEST_F(World, AStiffDampedSpringPullSettlesALightBodyOnTheGoal) {
   EXPECT_NEAR(world.bodyPose(b).position.x - at.x, 0.02f, 1e-3f) << "no pull left";
 }
 
+// Damped by the probe's speed, a pull on another body brakes that body for the probe's
+// motion; with dampTarget it brakes the target's own motion and leaves the probe's.
+TEST_F(World, ASpringPullDampsByTheProbeOrByTheTarget) {
+  world.setGravity(vec3(0));
+  for (const bool dampTarget : {false, true}) {
+    BodyId probe = body(vec3(0, 10, 0), ShapeDesc::sphere(0.1f), 1.0f);
+    BodyId target = body(vec3(3, 10, 0), ShapeDesc::sphere(0.1f), 1.0f);
+    world.setVelocity(probe, vec3(0, 0, 1));
+    world.setVelocity(target, vec3(1, 0, 0));
+    world.step();  // the set velocities reach the simulation
+    rf::SpringPull pull;
+    pull.probe = probe;
+    pull.goal = world.bodyPose(probe).position + vec3(0, 0, 0.02f);  // almost no stretch
+    pull.damping = 10;
+    pull.dampTarget = dampTarget;
+    world.addSpringPull(target, pull);
+    world.step();
+    const vec3 v = world.velocity(target);
+    if (dampTarget) {
+      EXPECT_NEAR(v.x, 1 - 10 * 0.02f, 0.02f) << "its own speed braked";
+      EXPECT_NEAR(v.z, 0, 1e-3f);
+    } else {
+      EXPECT_NEAR(v.x, 1, 1e-3f);
+      EXPECT_NEAR(v.z, -10 * 0.02f, 0.02f) << "braked for the probe's speed";
+    }
+  }
+}
+
 TEST_F(World, ABodyFallsHalfGTSquaredInOneSecond) {
   BodyId b = body(vec3(0, 100, 0), ShapeDesc::sphere(0.5f));
   steps(50);  // 1 s of 0.02 s steps

@@ -172,29 +172,45 @@ TEST_F(PuppetTest, WeakPinLetsTheFigureCollapse) {
 }
 
 // Steadied (a finger holds the figure still), every connected limb slows by holdDrag
-// per second; a severed one and a figure not steadied keep their speed.
-TEST_F(PuppetTest, ASteadiedFigureSlowsByItsHoldDrag) {
+// per second, except for its fall; once no limb is faster than calmSpeed, by calmDrag.
+// A severed limb and a figure not steadied keep their speed.
+TEST_F(PuppetTest, ASteadiedFigureSlowsByItsHoldDragButFallsFreely) {
   figure.animator->play("standing");
   run(0.5f);
   puppet->pinWeight = 0;  // no pinning: only the drag acts on the limbs
   puppet->disconnectMuscleRecursive(hm::HandR, rf::DisconnectMode::Sever);
-  rf::PhysicsSystem::get().world().setGravity(rf::vec3(0));
-  auto push = [&] {
-    for (int i = 0; i < puppet->muscleCount(); ++i) body(i)->setVelocity(rf::vec3(0, 0, 1));
+  // Next to no gravity, but a direction for "down".
+  rf::PhysicsSystem::get().world().setGravity(rf::vec3(0, -1e-4f, 0));
+  auto push = [&](rf::vec3 v) {
+    for (int i = 0; i < puppet->muscleCount(); ++i) body(i)->setVelocity(v);
     run(1.0f / 60);  // the set velocities reach the simulation
   };
-  push();
-  run(0.5f);
-  EXPECT_NEAR(body(hm::Pelvis)->velocity().z, 1.0f, 0.05f) << "not steadied";
+  push(rf::vec3(0, 2, 0));
+  run(0.3f);  // lifted off the floor, with room to fall
+  EXPECT_NEAR(body(hm::Pelvis)->velocity().y, 2.0f, 0.05f) << "not steadied";
+
   puppet->steadied = true;
-  push();
-  const double t1 = engine.time().fixedTime;
-  run(0.5f);
-  const float n = float((engine.time().fixedTime - t1) / 0.02);
-  const float expected = std::pow(1 - puppet->holdDrag * 0.02f, n);
-  EXPECT_NEAR(body(hm::Pelvis)->velocity().z, expected, 0.05f);
-  EXPECT_NEAR(body(hm::HandL)->velocity().z, expected, 0.05f);
-  EXPECT_NEAR(body(hm::HandR)->velocity().z, 1.0f, 0.05f) << "severed: not held";
+  struct Case {
+    rf::vec3 velocity;
+    float drag;  // per second; 0: left alone
+    const char* what;
+  } cases[] = {
+      {{0, -2, 0}, 0, "falling"},
+      {{0, 0, 2}, puppet->holdDrag, "sideways"},
+      {{0, 2, 0}, puppet->holdDrag, "up"},
+      {{0, 0, 0.4f}, puppet->calmDrag, "calm"},
+  };
+  for (const Case& c : cases) {
+    push(c.velocity);
+    const rf::vec3 start = body(hm::Pelvis)->velocity();
+    const double t1 = engine.time().fixedTime;
+    run(0.1f);
+    const float n = float((engine.time().fixedTime - t1) / 0.02);
+    const float share = std::pow(std::max(0.0f, 1 - c.drag * 0.02f), n);
+    EXPECT_NEAR(glm::length(body(hm::Pelvis)->velocity()), glm::length(start) * share, 0.05f) << c.what;
+    EXPECT_NEAR(glm::length(body(hm::HandL)->velocity()), glm::length(start) * share, 0.05f) << c.what;
+    EXPECT_NEAR(glm::length(body(hm::HandR)->velocity()), glm::length(c.velocity), 0.05f) << c.what << ": severed";
+  }
 }
 
 TEST_F(PuppetTest, MappingWeightBlendsAnimatedAndPhysicalPose) {
