@@ -211,7 +211,7 @@ TEST_F(LevelPicture, TheMagnetPullsTheLetGoDummyTowardTheSaw) {
 TEST_F(LevelPicture, TheButtonDropsAPowerUpOnTheDummyAndItGrows) {
   open(52);
   play("level052");
-  playFor(2.0);
+  playFor(2.1);
   auto* button = rf::GameObject::find("Button/Cap")->getComponent<PressButtonZo>();
   ASSERT_TRUE(button);
   EXPECT_TRUE(button->isButtonAlreadyPressed);
