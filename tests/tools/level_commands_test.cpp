@@ -1,11 +1,15 @@
 // The playtest and render --all commands as a designer runs them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "e2e/run_binary.h"
+#include "tools/contact_sheet.h"
 
 namespace {
 
@@ -31,6 +35,33 @@ TEST(PlaytestCommand, SameSeedSameTriesWhateverTheWorkers) {
   EXPECT_NE(r.find("levels=2 first10_max="), std::string::npos) << r;
   EXPECT_NE(r.find(" last20_median="), std::string::npos) << r;
   EXPECT_NE(r.find(" not_won="), std::string::npos) << r;
+}
+
+// Width and height from a PNG's header.
+bool pngSize(const std::filesystem::path& file, uint32_t& w, uint32_t& h) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char b[24] = {};
+  if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return false;
+  w = uint32_t(b[16]) << 24 | uint32_t(b[17]) << 16 | uint32_t(b[18]) << 8 | b[19];
+  h = uint32_t(b[20]) << 24 | uint32_t(b[21]) << 16 | uint32_t(b[22]) << 8 | b[23];
+  return true;
+}
+
+TEST(RenderAllCommand, WritesEveryLevelAndTheSheetOfThemAll) {
+  e2e::TempDir dir;
+  const auto r = e2e::run("ragfling-tool", "render --all --window 60x108 --out '" + (dir.path / "sheet").string() + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  for (int scene = 1; scene <= 70; ++scene) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level%03d.png", scene);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path / "sheet" / name)) << name;
+  }
+  // A fifth of the picture per cell, ten a row.
+  const tools::SheetLayout l = tools::sheetLayout(70, 10, 12, 21, 6);
+  uint32_t w = 0, h = 0;
+  ASSERT_TRUE(pngSize(dir.path / "sheet/contact-sheet.png", w, h));
+  EXPECT_EQ(int(w), l.width);
+  EXPECT_EQ(int(h), l.height);
 }
 
 TEST(PlaytestCommand, BadArgumentsAreNamed) {
