@@ -9,7 +9,7 @@
 namespace tools {
 
 TryRandom::TryRandom(uint64_t seed, int scene, int attempt)
-    : state_(seed * 0x9E3779B97F4A7C15ull ^ uint64_t(scene) << 32 ^ uint64_t(attempt)) {}
+    : state_((seed * 0x9E3779B97F4A7C15ull) ^ (uint64_t(scene) << 32) ^ uint64_t(attempt)) {}
 
 uint64_t TryRandom::next() {  // splitmix64
   uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
@@ -48,7 +48,11 @@ bool playTry(int index, int scene, int attempt, uint64_t seed, std::string& erro
   const float wait = rng.uniform(0.1f, 0.6f);
   int frames = 0;
   const int total = int(std::lround(kNaiveTrySeconds / LevelSession::kFrame));
-  auto step = [&] { return ++frames, s.won(); };
+  // Counts the frame just run; true once the level is won.
+  auto step = [&] {
+    ++frames;
+    return s.won();
+  };
   for (int f = 0, n = int(std::lround(wait / LevelSession::kFrame)); f < n; ++f) {
     s.frame();
     if (step()) return true;
