@@ -3,6 +3,7 @@
 //                                    (a folder: every .yaml below it)
 //   ragfling-tool populate-rig FILE / copy-pose FILE   authoring operations (tools/authoring.h)
 //   ragfling-tool render SCENE --out PNG               offscreen preview (tools/render_command.h)
+//   ragfling-tool playtest [LEVELS] --tries N --seed S  naive player (tools/playtest_command.h)
 
 #include <CLI/CLI.hpp>
 
@@ -23,6 +24,7 @@
 #include "game/register_types.h"
 #include "tools/authoring.h"
 #include "tools/figure_prefab.h"
+#include "tools/playtest_command.h"
 #include "tools/render_command.h"
 #include "tools/services_commands.h"
 
@@ -128,6 +130,7 @@ int main(int argc, char** argv) {
   tools::addRenderCommand(app);
   tools::addFigurePrefabCommand(app);
   tools::addServicesCommands(app);
+  tools::addPlaytestCommand(app);
 
   CLI11_PARSE(app, argc, argv);
   if (!rf::log::setLevel(logLevel)) {
@@ -142,5 +145,6 @@ int main(int argc, char** argv) {
   if (int rc = 0; tools::runRenderCommand(rc)) return rc;
   if (int rc = 0; tools::runFigurePrefabCommand(rc)) return rc;
   if (int rc = 0; tools::runServicesCommand(rc)) return rc;
+  if (int rc = 0; tools::runPlaytestCommand(rc)) return rc;
   return 2;
 }

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -14,8 +15,11 @@
 #include "engine/io/file_error.h"
 #include "engine/io/scene_file.h"
 #include "engine/io/scene_list.h"
+#include "engine/render/image.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "tools/contact_sheet.h"
+#include "tools/level_session.h"
 
 namespace tools {
 namespace {
@@ -24,9 +28,64 @@ struct Options {
   CLI::App* cmd = nullptr;
   std::string scene, out, window = "540x960";
   int frames = 30;
+  bool all = false;
 } g;
 
+// Contact sheet: ten previews a row, a fifth of the preview size each.
+constexpr int kSheetColumns = 10, kSheetShrink = 5, kSheetGap = 6;
+
+std::string levelName(int scene) {
+  char name[16];
+  std::snprintf(name, sizeof name, "level%03d", scene);
+  return name;
+}
+
+// Every level in play order, each written as DIR/levelNNN.png, then the sheet.
+int renderAll(rf::Engine& engine, rf::Renderer& renderer, const std::vector<int>& order) {
+  std::error_code ec;
+  std::filesystem::create_directories(g.out, ec);
+  if (ec || !std::filesystem::is_directory(g.out)) {
+    std::cerr << "--out: cannot make the folder " << g.out << ": " << ec.message() << "\n";
+    return 1;
+  }
+  std::vector<rf::FileError> errors;
+  if (!rf::useSceneFiles(engine.scenes(), errors)) {
+    std::cerr << rf::formatErrors(errors) << "\n";
+    return 1;
+  }
+  const int frames = g.cmd->count("--frames") ? g.frames : 1;  // the first frame, as the player sees it
+  std::vector<rf::Image> previews;
+  std::vector<int> play, scenes;
+  int rc = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const std::string name = levelName(order[i] + 1);
+    rf::Image img;
+    if (!engine.scenes().loadNow(name)) {
+      std::cerr << name << ": " << engine.scenes().lastError() << "\n";
+      rc = 1;
+    } else {
+      engine.runFrames(frames);
+      if (!renderer.readPixels(img) || !rf::writePng((std::filesystem::path(g.out) / (name + ".png")).string(), img))
+        rc = 1;
+    }
+    previews.push_back(std::move(img));
+    play.push_back(int(i) + 1);
+    scenes.push_back(order[i] + 1);
+  }
+  const rf::vec2 size(renderer.framebufferSize());
+  const SheetLayout layout = sheetLayout(int(previews.size()), kSheetColumns, int(size.x) / kSheetShrink,
+                                         int(size.y) / kSheetShrink, kSheetGap);
+  const std::string sheet = (std::filesystem::path(g.out) / "contact-sheet.png").string();
+  if (!rf::writePng(sheet, composeSheet(layout, previews, play, scenes))) return 1;
+  std::cout << "wrote " << previews.size() << " previews and " << sheet << "\n";
+  return rc;
+}
+
 int render() {
+  if (g.all == !g.scene.empty()) {
+    std::cerr << "render: give a SCENE or --all (not both)\n";
+    return 2;
+  }
   int width = 0, height = 0;
   std::string error;
   if (!rf::parseWindowSize(g.window, width, height, error)) {
@@ -35,6 +94,14 @@ int render() {
   }
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  std::vector<int> order;
+  if (g.all) {
+    LevelSession s;  // the play order is the Gameplay scene's table
+    if (!s.playOrder(order, error)) {
+      std::cerr << error << "\n";
+      return 1;
+    }
+  }
   rf::WindowSettings ws;
   ws.size = {width, height};
   ws.hidden = true;
@@ -51,23 +118,27 @@ int render() {
   {
     rf::Engine engine;
     rf::installSystems(engine);
-    std::vector<rf::FileError> errors;
-    bool ok;
-    if (std::filesystem::is_regular_file(g.scene)) {
-      engine.scenes().addScene("preview", [&](rf::Scene& s, std::string&) {
-        return rf::buildSceneFile(g.scene, s, errors);
-      });
-      ok = engine.scenes().loadNow("preview");
+    if (g.all) {
+      rc = renderAll(engine, *renderer, order);
     } else {
-      ok = rf::useSceneFiles(engine.scenes(), errors) && engine.scenes().loadNow(g.scene);
-    }
-    if (!ok) {
-      std::cerr << (errors.empty() ? engine.scenes().lastError() : rf::formatErrors(errors)) << "\n";
-      rc = 1;
-    } else {
-      engine.runFrames(g.frames);
-      rc = rf::saveScreenshot(g.out) ? 0 : 1;
-      if (rc == 0) std::cout << "wrote " << g.out << "\n";
+      std::vector<rf::FileError> errors;
+      bool ok;
+      if (std::filesystem::is_regular_file(g.scene)) {
+        engine.scenes().addScene("preview", [&](rf::Scene& s, std::string&) {
+          return rf::buildSceneFile(g.scene, s, errors);
+        });
+        ok = engine.scenes().loadNow("preview");
+      } else {
+        ok = rf::useSceneFiles(engine.scenes(), errors) && engine.scenes().loadNow(g.scene);
+      }
+      if (!ok) {
+        std::cerr << (errors.empty() ? engine.scenes().lastError() : rf::formatErrors(errors)) << "\n";
+        rc = 1;
+      } else {
+        engine.runFrames(g.frames);
+        rc = rf::saveScreenshot(g.out) ? 0 : 1;
+        if (rc == 0) std::cout << "wrote " << g.out << "\n";
+      }
     }
   }
   rf::Renderer::setCurrent(nullptr);
@@ -77,10 +148,14 @@ int render() {
 }  // namespace
 
 void addRenderCommand(CLI::App& app) {
-  g.cmd = app.add_subcommand("render", "Render a scene (name or file) offscreen to a PNG");
-  g.cmd->add_option("scene", g.scene, "scene name under assets/scenes, or a scene file")->required();
-  g.cmd->add_option("--out", g.out, "PNG to write")->required();
-  g.cmd->add_option("--frames", g.frames, "frames to run before the picture")->check(CLI::PositiveNumber);
+  g.cmd = app.add_subcommand("render",
+                             "Render a scene (name or file) offscreen to a PNG, or --all levels with a contact sheet");
+  g.cmd->add_option("scene", g.scene, "scene name under assets/scenes, or a scene file");
+  g.cmd->add_flag("--all", g.all,
+                  "every level in play order: --out is a folder for levelNNN.png and contact-sheet.png");
+  g.cmd->add_option("--out", g.out, "PNG to write (with --all: the folder)")->required();
+  g.cmd->add_option("--frames", g.frames, "frames to run before the picture (default 30; with --all 1)")
+      ->check(CLI::PositiveNumber);
   g.cmd->add_option("--window", g.window, "picture size WxH");
 }
 
