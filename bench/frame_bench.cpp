@@ -131,6 +131,7 @@ int playPass(int first, int count, bool trace, std::vector<Level>& levels) {
     std::string error;
     rf::RunOptions options;
     options.headless = true;
+    options.autoplay = true;  // as autoplay: the rate-us popup is answered, not left over the level
     if (!hooks.setup(engine, options, error)) {
       std::fprintf(stderr, "cannot set the game up: %s\n", error.c_str());
       rc = 2;
