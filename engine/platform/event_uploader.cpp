@@ -1,13 +1,13 @@
 #include "engine/platform/event_uploader.h"
 
 #include <fmt/format.h>
-#include <httplib.h>
 
 #include <fstream>
 #include <random>
 
 #include "engine/core/log.h"
 #include "engine/platform/event_store.h"
+#include "engine/platform/http_client.h"
 #include "engine/platform/http_url.h"
 #include "engine/platform/json_text.h"
 
@@ -78,9 +78,11 @@ void EventUploader::run() {
   const HttpUrl url = *parseHttpUrl(url_, error);
   const std::string client = clientId(dir_);
   EventStore store(dir_ / EventStore::kFileName, std::chrono::milliseconds(200));
-  httplib::Client http(url.host, url.port);
-  http.set_connection_timeout(std::chrono::seconds(2));
-  http.set_read_timeout(std::chrono::seconds(5));
+  HttpRequest post;
+  post.method = "POST";
+  post.path = url.path + "/collect";
+  post.contentType = "application/json";
+  post.connectTimeout = std::chrono::seconds(2);
   auto backoff = opt_.firstBackoff;
   bool failing = false;
 
@@ -99,7 +101,9 @@ void EventUploader::run() {
                             json::quote(e.service), json::quote(e.name), json::quote(e.params), json::number(e.at));
       }
       body += "]}";
-      auto res = http.Post(url.path + "/collect", body, "application/json");
+      post.body = std::move(body);
+      std::string sendError;
+      auto res = httpSend(url, post, sendError);
       std::optional<double> ack;
       if (res && res->status == 200) {
         std::string perr;
@@ -116,7 +120,7 @@ void EventUploader::run() {
       }
       if (!failing)
         log::info("analytics collector {}: {}; retrying with backoff", url.origin(),
-                  res ? fmt::format("answered {}", res->status) : httplib::to_string(res.error()));
+                  res ? fmt::format("answered {}", res->status) : sendError);
       failing = true;
       wait = backoff;
       backoff = std::min(backoff * 2, opt_.maxBackoff);

@@ -1,6 +1,5 @@
 #include "engine/platform/remote_config.h"
 
-#include <httplib.h>
 
 #include <atomic>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/io/paths.h"
 #include "engine/platform/deployment.h"
+#include "engine/platform/http_client.h"
 #include "engine/platform/http_url.h"
 #include "engine/platform/json_text.h"
 #include "engine/platform/main_thread.h"
@@ -108,10 +108,10 @@ void DesktopRemoteConfig::fetch(double, std::function<void()> done) {
     return;
   }
   std::thread([this, worker = worker_, u = *url, done = std::move(done)]() mutable {
-    httplib::Client http(u.host, u.port);
-    http.set_connection_timeout(std::chrono::seconds(3));
-    http.set_read_timeout(std::chrono::seconds(5));
-    auto res = http.Get(u.path.empty() ? "/config" : u.path);
+    HttpRequest get;
+    get.path = u.path.empty() ? "/config" : u.path;
+    std::string error;
+    auto res = httpSend(u, get, error);
     std::string body = res && res->status == 200 ? res->body : std::string();
     const bool ok = res && res->status == 200;
     MainThread::post([this, worker, ok, body = std::move(body), origin = u.origin(), done = std::move(done)] {
