@@ -45,7 +45,7 @@ void CannonZo::update() {
     const float a = std::atan2(to.y, to.x) * rf::kRad2Deg;
     transform().setRotation(rf::math::euler(0, 0, a) * rf::math::euler(0, 0, -90));
   }
-  if (canFire && std::fmod(rf::Time::timeAsDouble(), double(fireInterval)) <= kFireWindow) {
+  if (canFire && std::fmod(rf::Time::timeSinceLevelLoad(), double(fireInterval)) <= kFireWindow) {
     Fire();
     canFire = false;
   }

@@ -3,7 +3,7 @@
 //
 // CannonZo, a turret: turns its up axis at the target in the screen plane every frame,
 // checks its line of sight every 0.5 s (first at once) and, while it sees the target,
-// fires on the first 0.1 s of each fireInterval beat of game time. Each copy of the
+// fires on the first 0.1 s of each fireInterval beat of the level's game time. Each copy of the
 // projectile grows from nothing to its full scale as it leaves the muzzle.
 //
 // CanonZo, a cannon prop on a bomb: its trigger (TriggerCanonZo) plays the firing clip,

@@ -122,6 +122,7 @@ void Engine::frame() {
   time_.unscaledTime += real;
   time_.deltaTime = std::min(static_cast<float>(real), time_.maximumDeltaTime) * time_.timeScale;
   time_.time += time_.deltaTime;
+  time_.levelTime += time_.deltaTime;
   time_.frameCount++;
 
   {
@@ -205,6 +206,7 @@ void Engine::startScene() {
   // Whatever the scene before left in the accumulator would shift every fixed step of
   // this one against its frames (and so its input).
   time_.fixedAccumulator = 0;
+  time_.levelTime = 0;
   Random::restart();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->sceneStarting();
 }

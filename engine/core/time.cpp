@@ -19,6 +19,7 @@ float Time::unscaledDeltaTime() { return ts().unscaledDeltaTime; }
 float Time::fixedDeltaTime() { return ts().fixedDeltaTime; }
 float Time::time() { return static_cast<float>(ts().time); }
 double Time::timeAsDouble() { return ts().time; }
+double Time::timeSinceLevelLoad() { return ts().levelTime; }
 float Time::unscaledTime() { return static_cast<float>(ts().unscaledTime); }
 float Time::realtimeSinceStartup() { return static_cast<float>(ts().realtimeSinceStartup); }
 float Time::timeScale() { return ts().timeScale; }

@@ -13,6 +13,7 @@ struct TimeState {
   double realtimeSinceStartup = 0;
   double fixedTime = 0;
   double fixedAccumulator = 0;
+  double levelTime = 0;  // game time summed from 0 at the scene's start
   double realDeltaTime = 0;  // the clock's last step as it came, before unscaledDeltaTime's rounding
   float deltaTime = 0;
   float unscaledDeltaTime = 0;
@@ -30,6 +31,9 @@ class Time {
   static float fixedDeltaTime();
   static float time();
   static double timeAsDouble();
+  // Game time since the active scene started, summed from 0 step by step, so a level's
+  // beats fall on the same frames however long the process ran before it.
+  static double timeSinceLevelLoad();
   static float unscaledTime();
   static float realtimeSinceStartup();
   static float timeScale();

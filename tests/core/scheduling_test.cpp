@@ -127,10 +127,12 @@ TEST_F(SchedulingTest, RoutinesStopWithTheirObject) {
 }
 
 // A scene starts on its own fixed-step phase and random stream, whatever ran before it:
-// the frames that get a fixed step, and the numbers drawn, are those of a first load.
+// the frames that get a fixed step, the level's clock and the numbers drawn are those of
+// a first load.
 TEST(SceneStart, FixedStepsAndRandomNumbersDoNotDependOnWhatRanBefore) {
   struct Start {
     std::vector<int> steps;  // fixed steps in each frame from the load
+    std::vector<double> levelTimes;  // the level's clock, bit for bit
     float firstDraw = 0;
   };
   auto play = [](int framesBefore) {
@@ -153,6 +155,7 @@ TEST(SceneStart, FixedStepsAndRandomNumbersDoNotDependOnWhatRanBefore) {
       const int before = ticker ? ticker->fixedSteps : 0;
       engine.frame();
       out.steps.push_back(ticker->fixedSteps - before);
+      out.levelTimes.push_back(rf::Time::timeSinceLevelLoad());
       if (i == 0) out.firstDraw = rf::Random::value();
     }
     return out;
@@ -162,6 +165,7 @@ TEST(SceneStart, FixedStepsAndRandomNumbersDoNotDependOnWhatRanBefore) {
   for (int before : {1, 2, 3, 4, 5, 31}) {
     const Start later = play(before);
     EXPECT_EQ(later.steps, first.steps) << before << " frames before";
+    EXPECT_EQ(later.levelTimes, first.levelTimes) << before << " frames before";
     EXPECT_EQ(later.firstDraw, first.firstDraw) << before << " frames before";
   }
 }
