@@ -39,6 +39,9 @@
 #include "drag/boundary_wall.h"
 #include "drag/change_cam_fov.h"
 #include "drag/follow_camera_zo.h"
+#include "drag/force_point_1.h"
+#include "drag/force_point_not_force.h"
+#include "drag/force_point_soft_zo.h"
 #include "drag/force_point_zo.h"
 #include "drag/nearest_joint_picker.h"
 #include "drag/nearest_soft_select.h"
@@ -143,6 +146,9 @@ void registerTypes() {
   rf::registerType<NearestJointPicker>("NearestJointPicker");
   rf::registerType<NearestSoftSelect>("NearestSoftSelect");
   rf::registerType<forcePointZo>("forcePointZo");
+  rf::registerType<forcePoint1>("forcePoint1");
+  rf::registerType<forcePointSoftZo>("forcePointSoftZo");
+  rf::registerType<forcePointNotForce>("forcePointNotForce");
   rf::registerType<boundaryWall>("boundaryWall");
   rf::registerType<ChangeCamFOV>("ChangeCamFOV");
   rf::registerType<FollowCameraZo>("FollowCameraZo");

@@ -1,6 +1,7 @@
 #include "engine/core/reflect.h"
 #include "engine/softbody/jelly_look.h"
 #include "engine/softbody/soft_body.h"
+#include "engine/softbody/soft_body_solver.h"
 #include "engine/softbody/soft_particle_drag.h"
 #include "engine/softbody/soft_particle_picker.h"
 
@@ -8,6 +9,7 @@ namespace rf {
 
 void registerSoftBodyTypes() {
   registerType<SoftBody>("SoftBody");
+  registerType<SoftBodySolver>("SoftBodySolver");
   registerType<JellyLook>("JellyLook");
   registerType<SoftParticlePicker>("SoftParticlePicker");
   registerType<SoftParticleDrag>("SoftParticleDrag");
