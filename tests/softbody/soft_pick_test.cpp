@@ -9,6 +9,8 @@
 #include "engine/softbody/jelly_look.h"
 #include "engine/softbody/soft_particle_drag.h"
 #include "engine/softbody/soft_particle_picker.h"
+#include "engine/io/file_error.h"
+#include "engine/io/scene_file.h"
 #include "soft_fixture.h"
 
 namespace {
@@ -96,6 +98,31 @@ TEST_F(SoftPickTest, TheJellyMeshFollowsTheParticlesInJellyMaterial) {
     EXPECT_NEAR(glm::length(world - body->particlePosition(i)), 0.0f, 1e-4f) << i;
   }
   EXPECT_EQ(look->mesh()->indices().size(), body->surface().size());
+}
+
+}  // namespace
+
+namespace {
+
+// The grabbable jelly as levels place it: built, drawn as jelly, picked and pulled.
+TEST_F(SoftPickTest, TheSoftBlockPrefabIsAGrabbableJelly) {
+  std::vector<rf::FileError> errors;
+  rf::GameObject* g = rf::instantiatePrefab("softBlock", nullptr, errors);
+  ASSERT_NE(g, nullptr) << rf::formatErrors(errors);
+  g->transform().setPosition(vec3(3, 0, 0));
+  engine.frame();
+  rf::GameObject* jelly = g->transform().find("Jelly")->gameObject();
+  auto* soft = jelly->getComponent<rf::SoftBody>();
+  ASSERT_TRUE(soft->built());
+  EXPECT_NEAR(soft->centerOfMass().x, 3.0f, 0.05f);
+  EXPECT_NEAR(soft->centerOfMass().y, 0.55f, 0.1f);
+  ASSERT_NE(jelly->getComponent<rf::JellyLook>()->mesh(), nullptr);
+  auto* own = jelly->getComponent<rf::SoftParticlePicker>();
+  EXPECT_EQ(own->softBody.get(), soft);
+  own->pick(rf::Camera::main()->transform().position(),
+            glm::normalize(soft->particlePosition(0) - rf::Camera::main()->transform().position()));
+  EXPECT_GE(own->pickedParticle, 0);
+  EXPECT_LT(own->closestDistance, 1e-4f);
 }
 
 }  // namespace
