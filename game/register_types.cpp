@@ -14,6 +14,9 @@
 #include "game/tutorial.h"
 
 // Ragdoll rig and reactions.
+#include "hazards/force_jelly_zo.h"
+#include "hazards/jelly_hits.h"
+#include "hazards/wobble_jelly_zo.h"
 #include "hazards/getglass.h"
 #include "hazards/stapler_anim.h"
 #include "ragdoll/break_ragdoll.h"
@@ -149,6 +152,10 @@ void registerTypes() {
   rf::registerType<forcePoint1>("forcePoint1");
   rf::registerType<forcePointSoftZo>("forcePointSoftZo");
   rf::registerType<forcePointNotForce>("forcePointNotForce");
+  rf::registerType<ForceJellyZo>("ForceJellyZo");
+  rf::registerType<WobbleJellyZo>("WobbleJellyZo");
+  rf::registerType<JellyWobbleAnimZo>("JellyWobbleAnimZo");
+  rf::registerType<TriggerJellyKy>("TriggerJellyKy");
   rf::registerType<boundaryWall>("boundaryWall");
   rf::registerType<ChangeCamFOV>("ChangeCamFOV");
   rf::registerType<FollowCameraZo>("FollowCameraZo");
