@@ -19,6 +19,8 @@
 #include "hazards/wobble_jelly_zo.h"
 #include "hazards/getglass.h"
 #include "hazards/stapler_anim.h"
+#include "ragdoll/custom_ik_controller.h"
+#include "ragdoll/ik_goals.h"
 #include "ragdoll/break_ragdoll.h"
 #include "ragdoll/break_ragdoll_makeredd_zo.h"
 #include "ragdoll/copy_pose_odin.h"
@@ -156,6 +158,10 @@ void registerTypes() {
   rf::registerType<WobbleJellyZo>("WobbleJellyZo");
   rf::registerType<JellyWobbleAnimZo>("JellyWobbleAnimZo");
   rf::registerType<TriggerJellyKy>("TriggerJellyKy");
+  rf::registerType<IKScript>("IKScript");
+  rf::registerType<IKScript1>("IKScript1");
+  rf::registerType<RagdollBikeIK>("RagdollBikeIK");
+  rf::registerType<CustomIKController>("CustomIKController");
   rf::registerType<boundaryWall>("boundaryWall");
   rf::registerType<ChangeCamFOV>("ChangeCamFOV");
   rf::registerType<FollowCameraZo>("FollowCameraZo");
