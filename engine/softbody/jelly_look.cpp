@@ -19,7 +19,8 @@ std::vector<JellyLook*>& registry() {
   return list;
 }
 
-// Soft, glossy, slightly see-through.
+// Soft, glossy, slightly see-through; the renderer's library has it built in, this is
+// for a library cleared by a test.
 void ensureJellyMaterial() {
   if (MaterialLibrary::has(JellyLook::kMaterial)) return;
   Material m;

@@ -2,6 +2,8 @@
 // the one-at-a-time side hits.
 #include <gtest/gtest.h>
 
+#include "engine/io/file_error.h"
+#include "engine/io/scene_file.h"
 #include "engine/physics/colliders.h"
 #include "hazard_fixture.h"
 #include "hazards/force_jelly_zo.h"
@@ -91,6 +93,26 @@ TEST_F(JellyTest, ASideHitWaitsForTheHitPlayingToFreeTheJelly) {
   EXPECT_FALSE(anim->inAnim);
   leftSide->onTriggerEnter(*limb.col);
   EXPECT_TRUE(anim->inAnim);
+}
+
+// The shipped jellies, placed as a level places them.
+TEST_F(JellyTest, TheJellyPrefabsComeWired) {
+  std::vector<rf::FileError> errors;
+  rf::GameObject* side = rf::instantiatePrefab("sideHitJelly", nullptr, errors);
+  rf::GameObject* wobbly = rf::instantiatePrefab("wobblyJelly", nullptr, errors);
+  rf::GameObject* bouncy = rf::instantiatePrefab("bouncyJelly", nullptr, errors);
+  ASSERT_TRUE(side && wobbly && bouncy) << rf::formatErrors(errors);
+  wobbly->transform().setPosition(vec3(10, 0.4f, 0));
+  bouncy->transform().setPosition(vec3(-10, 0.4f, 0));
+  hazard_test::Limb limb = makeLimb(vec3(-0.71f, 0.3f, 3));
+  limb.rb->setVelocity(vec3(0, 0, -6));  // into the left volume
+  engine.frame();
+  auto* anim = side->getComponent<JellyWobbleAnimZo>();
+  runSeconds(0.6f);
+  EXPECT_TRUE(anim->inAnim);
+  runSeconds(1.6f);
+  EXPECT_EQ(wobbly->transform().position(), vec3(10, 0.4f, 0));
+  EXPECT_EQ(bouncy->getComponent<ForceJellyZo>()->interval, 0.2f);
 }
 
 }  // namespace
