@@ -20,6 +20,7 @@ const Bench kBenches[] = {
     {"memory", runMemoryBench},
     {"load", runLoadBench},
     {"startup", runStartupBench},
+    {"softbody", runSoftBodyBench},
 };
 
 void usage() {

@@ -23,8 +23,13 @@
 #include "services/test_ads_overlay.h"
 
 // Ragdoll rig and reactions.
+#include "hazards/force_jelly_zo.h"
+#include "hazards/jelly_hits.h"
+#include "hazards/wobble_jelly_zo.h"
 #include "hazards/getglass.h"
 #include "hazards/stapler_anim.h"
+#include "ragdoll/custom_ik_controller.h"
+#include "ragdoll/ik_goals.h"
 #include "ragdoll/break_ragdoll.h"
 #include "ragdoll/break_ragdoll_makeredd_zo.h"
 #include "ragdoll/copy_pose_odin.h"
@@ -48,6 +53,9 @@
 #include "drag/boundary_wall.h"
 #include "drag/change_cam_fov.h"
 #include "drag/follow_camera_zo.h"
+#include "drag/force_point_1.h"
+#include "drag/force_point_not_force.h"
+#include "drag/force_point_soft_zo.h"
 #include "drag/force_point_zo.h"
 #include "drag/nearest_joint_picker.h"
 #include "drag/nearest_soft_select.h"
@@ -152,6 +160,17 @@ void registerTypes() {
   rf::registerType<NearestJointPicker>("NearestJointPicker");
   rf::registerType<NearestSoftSelect>("NearestSoftSelect");
   rf::registerType<forcePointZo>("forcePointZo");
+  rf::registerType<forcePoint1>("forcePoint1");
+  rf::registerType<forcePointSoftZo>("forcePointSoftZo");
+  rf::registerType<forcePointNotForce>("forcePointNotForce");
+  rf::registerType<ForceJellyZo>("ForceJellyZo");
+  rf::registerType<WobbleJellyZo>("WobbleJellyZo");
+  rf::registerType<JellyWobbleAnimZo>("JellyWobbleAnimZo");
+  rf::registerType<TriggerJellyKy>("TriggerJellyKy");
+  rf::registerType<IKScript>("IKScript");
+  rf::registerType<IKScript1>("IKScript1");
+  rf::registerType<RagdollBikeIK>("RagdollBikeIK");
+  rf::registerType<CustomIKController>("CustomIKController");
   rf::registerType<boundaryWall>("boundaryWall");
   rf::registerType<ChangeCamFOV>("ChangeCamFOV");
   rf::registerType<FollowCameraZo>("FollowCameraZo");

@@ -10,6 +10,7 @@
 #include "engine/puppet/puppet_system.h"
 #include "engine/puppet/puppet_types.h"
 #include "engine/render/render_system.h"
+#include "engine/softbody/soft_body.h"
 #include "engine/ui/ui_system.h"
 
 namespace rf {
@@ -25,6 +26,7 @@ void registerEngineTypes() {
   registerAudioTypes();
   registerUiTypes();
   registerFxTypes();
+  registerSoftBodyTypes();
 }
 
 void installSystems(Engine& engine) {

@@ -102,6 +102,7 @@ Materials& materials() {
     Material danger = mat("danger", p::danger, 0.5f);
     danger.emission = glm::vec3(p::danger) * 0.15f;
     put(danger);
+    put(mat("jelly", {0.35f, 0.85f, 0.45f, 0.8f}, 0.9f));  // soft, glossy, a little see-through
     Material belt = mat("belt", p::rubber, 0.25f);
     belt.pattern = Pattern::Stripes;
     belt.patternColor = {0.30f, 0.31f, 0.34f, 1};

@@ -1,0 +1,129 @@
+// Soft bodies in the physics world: building, resting, the hard pushes, rigid contacts.
+#include <gtest/gtest.h>
+
+#include "engine/render/render_assets.h"
+#include "engine/softbody/soft_block.h"
+#include "soft_fixture.h"
+#include "support/log_capture.h"
+
+namespace {
+
+using rf::vec3;
+using soft_test::SoftFixture;
+
+TEST(SoftBlock, SharesCornerPointsAndFacesOutward) {
+  const rf::SoftSurface s = rf::softBlock(vec3(2, 1, 1), 3);
+  EXPECT_EQ(s.points.size(), 26u);  // 3^3 minus the inner point
+  EXPECT_EQ(s.triangles.size(), 6u * 8u * 3u);
+  for (size_t t = 0; t < s.triangles.size(); t += 3) {
+    const vec3 a = s.points[size_t(s.triangles[t])], b = s.points[size_t(s.triangles[t + 1])],
+               c = s.points[size_t(s.triangles[t + 2])];
+    EXPECT_GT(glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.0f), 0.0f) << "triangle " << t / 3;
+  }
+}
+
+using SoftBodyTest = SoftFixture;
+
+TEST_F(SoftBodyTest, FallsAndRestsOnTheFloorKeepingItsMass) {
+  rf::SoftBody* b = block(vec3(0, 2, 0), 3);
+  engine.frame();
+  ASSERT_TRUE(b->built());
+  EXPECT_EQ(b->particleCount(), 6 * 6 * 6 - 4 * 4 * 4);
+  float total = 0;
+  for (int i = 0; i < b->particleCount(); ++i) total += b->particleMass(i);
+  EXPECT_NEAR(total, 3.0f, 1e-3f);
+  seconds(3);
+  EXPECT_TRUE(finite(*b));
+  EXPECT_GT(lowestY(*b), -0.05f);
+  EXPECT_LT(b->centerOfMass().y, 0.7f);  // it came down
+  EXPECT_GT(b->centerOfMass().y, 0.3f);  // and kept its volume
+  EXPECT_LT(glm::length(b->particleVelocity(0)), 0.5f);
+}
+
+// A push of 10 000 x mass for one step is a 200 units/s jolt: into the floor, along it,
+// and up, the body stays finite, in one piece and above the floor.
+TEST_F(SoftBodyTest, HardPushesNeitherExplodeNorPassTheFloor) {
+  const vec3 dirs[] = {vec3(0, -1, 0), vec3(1, -0.2f, 0), vec3(0, 1, 0), vec3(0.3f, -1, 0.5f)};
+  for (vec3 dir : dirs) {
+    rf::SoftBody* b = block(vec3(0, 0.6f, 0), 2);
+    seconds(0.5f);
+    b->addVelocity(glm::normalize(dir) * 10000.0f * 0.02f);
+    for (int f = 0; f < 240; ++f) {
+      engine.frame();
+      ASSERT_TRUE(finite(*b)) << "push " << dir.x << "," << dir.y << "," << dir.z << " frame " << f;
+      ASSERT_GT(lowestY(*b), -0.1f) << "push " << dir.x << "," << dir.y << "," << dir.z << " frame " << f;
+    }
+    float spread = 0;
+    for (int i = 0; i < b->particleCount(); ++i)
+      spread = std::max(spread, glm::length(b->particlePosition(i) - b->centerOfMass()));
+    EXPECT_LT(spread, 1.5f) << "torn apart";
+    rf::destroy(b->gameObject());
+    engine.frame();
+  }
+}
+
+TEST_F(SoftBodyTest, RigidBodiesLandOnItAndItCarriesThem) {
+  rf::SoftBody* b = block(vec3(0, 0.5f, 0), 1);
+  rf::GameObject* ball = rf::GameObject::create("Ball");
+  ball->transform().setPosition(vec3(0, 2, 0));
+  ball->addComponent<rf::SphereCollider>()->setRadius(0.3f);
+  ball->addComponent<rf::Rigidbody>()->setMass(0.5f);
+  seconds(3);
+  EXPECT_GT(ball->transform().position().y, 0.6f);  // on the jelly, not through it
+  EXPECT_TRUE(finite(*b));
+}
+
+// Shape matching alone keeps the shape but not against a load.
+TEST_F(SoftBodyTest, WithoutPressureAHeavyBallSinksThrough) {
+  rf::SoftBody* b = block(vec3(0, 0.5f, 0), 1);
+  b->pressure = 0;
+  b->shapeMatching = 0.9f;
+  rf::GameObject* ball = rf::GameObject::create("Ball");
+  ball->transform().setPosition(vec3(0, 2, 0));
+  ball->addComponent<rf::SphereCollider>()->setRadius(0.3f);
+  ball->addComponent<rf::Rigidbody>()->setMass(0.5f);
+  seconds(3);
+  EXPECT_LT(ball->transform().position().y, 0.4f);
+}
+
+TEST_F(SoftBodyTest, RigidBodiesLeftInTheWorldKeepWorkingWhenItTurnsSoft) {
+  rf::GameObject* ball = rf::GameObject::create("Ball");
+  ball->transform().setPosition(vec3(3, 1, 0));
+  ball->addComponent<rf::SphereCollider>()->setRadius(0.2f);
+  ball->addComponent<rf::Rigidbody>();
+  seconds(0.2f);
+  block(vec3(0, 0.5f, 0));
+  seconds(2);
+  EXPECT_NEAR(ball->transform().position().y, 0.2f, 0.05f);  // still on the floor
+}
+
+TEST_F(SoftBodyTest, BadShapeOrMeshBuildsNothingAndSaysWhichField) {
+  rf::test::LogCapture log;
+  rf::SoftBody* a = block(vec3(0, 1, 0));
+  a->shape = "blob";
+  rf::SoftBody* m = block(vec3(2, 1, 0), 1, "Meshy");
+  m->shape = "mesh";
+  m->mesh.name = "no-such-mesh";
+  engine.frame();
+  EXPECT_FALSE(a->built());
+  EXPECT_FALSE(m->built());
+  EXPECT_TRUE(log.saw("warning", "field shape"));
+  EXPECT_TRUE(log.saw("warning", "field mesh"));
+}
+
+TEST_F(SoftBodyTest, BuildsFromAMeshSurface) {
+  rf::SoftBody* b = block(vec3(0, 1, 0));
+  b->shape = "mesh";
+  b->mesh.name = "sphere";
+  b->shapeMatching = 0;
+  b->pressure = 50;
+  engine.frame();
+  ASSERT_TRUE(b->built());
+  EXPECT_GT(b->particleCount(), 20);
+  EXPECT_LT(b->particleCount(), int(rf::MeshLibrary::find("sphere")->vertices().size()));  // seams merged
+  seconds(2);
+  EXPECT_TRUE(finite(*b));
+  EXPECT_GT(lowestY(*b), -0.05f);
+}
+
+}  // namespace
