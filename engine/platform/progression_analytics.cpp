@@ -10,24 +10,6 @@ namespace rf {
 namespace {
 
 ProgressionAnalytics* g_installed = nullptr;
-
-// Progression names are game-made ("Complete_Level_12"), but escape anyway: a quote in
-// one must not break the JSON of the queue.
-std::string jsonString(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 }  // namespace
 
 const char* progressionStatusName(ProgressionStatus s) {
@@ -85,7 +67,7 @@ void DesktopProgressionAnalytics::designEvent(std::string_view eventId) { store(
 
 void DesktopProgressionAnalytics::progressionEvent(ProgressionStatus status, std::string_view progression) {
   store().append(kService, progression,
-                 fmt::format("{{\"status\":{}}}", jsonString(progressionStatusName(status))));
+                 fmt::format("{{\"status\":{}}}", json::quote(progressionStatusName(status))));
 }
 
 ProgressionAnalytics& ProgressionAnalytics::current() {
