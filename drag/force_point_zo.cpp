@@ -13,35 +13,17 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/rect_transform.h"
+#include "drag/drag_support.h"
 #include "game/game_manager.h"
 #include "game/shop_manager.h"
 #include "game/utils.h"
 
 namespace {
 
-rf::GameObject* fingerIcon() {
-  GameManager* gm = GameManager::instance.get();
-  return gm ? gm->fingerIcon.get() : nullptr;
-}
-
-bool settingsShown() {
-  GameManager* gm = GameManager::instance.get();
-  return gm && gm->settingsWindow && gm->settingsWindow->activeInHierarchy();
-}
-
-void setActive(rf::GameObject* g, bool a) {
-  if (g) g->setActive(a);
-}
-
-// The particle picker is the soft-body facility's; only its registered field is read.
-std::optional<float> particleDistance(rf::Component& picker) {
-  const rf::TypeInfo* type = rf::typeOf(picker);
-  const rf::FieldInfo* field = type ? type->field("closestDistance") : nullptr;
-  if (!field) return std::nullopt;
-  const rf::Value v = field->get(picker);
-  if (auto d = std::get_if<double>(&v.v)) return static_cast<float>(*d);
-  return std::nullopt;
-}
+using drag_support::fingerIcon;
+using drag_support::particleDistance;
+using drag_support::setActive;
+using drag_support::settingsShown;
 
 rf::Rigidbody* bodyOfCollider(rf::Transform* t) {
   if (!t) return nullptr;
