@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <system_error>
 
-#include <unistd.h>
-
-#include "engine/app/engine_setup.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -16,15 +12,13 @@
 #include "engine/io/scene_list.h"
 #include "engine/puppet/puppet.h"
 #include "engine/render/camera.h"
-#include "engine/render/renderer.h"
 #include "game/game_manager.h"
-#include "game/register_types.h"
 #include "ragdoll/ragdoll_ref.h"
 
 namespace bench {
 namespace {
 
-constexpr int kWidth = 540, kHeight = 960;
+constexpr int kWidth = game::HeadlessGame::kWidth, kHeight = game::HeadlessGame::kHeight;
 
 std::string sceneName(int level) {
   char name[16];
@@ -32,61 +26,25 @@ std::string sceneName(int level) {
   return name;
 }
 
-rf::vec2 pixels(rf::vec2 p) { return {p.x * kWidth, p.y * kHeight}; }
-
 }  // namespace
 
-void registerAll() {
-  static bool done = false;
-  if (done) return;
-  rf::registerEngineTypes();
-  game::registerTypes();
-  done = true;
-}
-
-LevelPlay::LevelPlay() {
-  registerAll();
-  static int serial = 0;
-  std::error_code ec;
-  data_ = std::filesystem::temp_directory_path() /
-          ("ragfling-bench-level-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
-  std::filesystem::create_directories(data_, ec);
-  renderer_ = rf::makeNullRenderer({kWidth, kHeight});
-  rf::Renderer::setCurrent(renderer_.get());
-  rf::Screen::setSize(kWidth, kHeight);
-  rf::Prefs::open(data_);
-  engine_ = std::make_unique<rf::Engine>();
-  engine_->setHeadless(true);
-  rf::installSystems(*engine_);
-  engine_->system<rf::InputSystem>().setLive(false);
-  probe_ = &engine_->system<rf::FigureProbe>();
-}
-
-LevelPlay::~LevelPlay() {
-  engine_.reset();
-  GameManager::CameraShake.reset();
-  GameManager::changeFOVCam.reset();
-  rf::Prefs::close();
-  rf::Renderer::setCurrent(nullptr);
-  std::error_code ec;
-  std::filesystem::remove_all(data_, ec);
-}
+LevelPlay::LevelPlay() : game_("bench-level") { probe_ = &game_.engine().system<rf::FigureProbe>(); }
 
 bool LevelPlay::open(int level) {
   std::vector<rf::FileError> errors;
-  if (!rf::useSceneFiles(engine_->scenes(), errors)) {
+  if (!rf::useSceneFiles(game_.engine().scenes(), errors)) {
     std::fprintf(stderr, "scene files: %s\n", rf::formatErrors(errors).c_str());
     return false;
   }
   rf::Prefs::setInt("CurrentLevel", level - 1);
   rf::Prefs::setInt("currentLevelText", level);
-  if (!engine_->scenes().loadNow("Gameplay")) {
-    std::fprintf(stderr, "Gameplay: %s\n", engine_->scenes().lastError().c_str());
+  if (!game_.engine().scenes().loadNow("Gameplay")) {
+    std::fprintf(stderr, "Gameplay: %s\n", game_.engine().scenes().lastError().c_str());
     return false;
   }
   const std::string name = sceneName(level);
-  for (int i = 0; i < 10 && engine_->scenes().activeScene()->name() != name; ++i) engine_->frame();
-  if (engine_->scenes().activeScene()->name() != name) {
+  for (int i = 0; i < 10 && game_.engine().scenes().activeScene()->name() != name; ++i) game_.engine().frame();
+  if (game_.engine().scenes().activeScene()->name() != name) {
     std::fprintf(stderr, "%s did not load\n", name.c_str());
     return false;
   }
@@ -109,20 +67,17 @@ bool LevelPlay::anyBroken() const {
 }
 
 void LevelPlay::frames(float seconds) {
-  for (int f = 0, n = int(std::lround(seconds / kFrame)); f < n; ++f) engine_->frame();
+  for (int f = 0, n = int(std::lround(seconds / kFrame)); f < n; ++f) game_.engine().frame();
 }
 
 void LevelPlay::press(rf::vec2 p) {
-  finger_ = p;
   down_ = true;
-  engine_->system<rf::InputSystem>().queuePointerDown(pixels(p));
-  engine_->frame();
+  game_.press(p);
 }
 
 void LevelPlay::release() {
   down_ = false;
-  engine_->system<rf::InputSystem>().queuePointerUp(pixels(finger_));
-  engine_->frame();
+  game_.release();
 }
 
 void LevelPlay::stroke(rf::vec2 p, float speed) {
@@ -131,11 +86,9 @@ void LevelPlay::stroke(rf::vec2 p, float speed) {
   auto heights = [&](rf::vec2 d) { return glm::length(rf::vec2(d.x * aspect, d.y)); };
   const float step = speed * kFrame;  // screen heights per frame
   for (;;) {
-    const rf::vec2 d = p - finger_;
+    const rf::vec2 d = p - game_.finger();
     const float h = heights(d);
-    finger_ = h <= step ? p : finger_ + d * (step / h);
-    engine_->system<rf::InputSystem>().queuePointerMove(pixels(finger_));
-    engine_->frame();
+    game_.moveTo(h <= step ? p : game_.finger() + d * (step / h));
     if (h <= step) return;
   }
 }

@@ -11,10 +11,10 @@
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
 #include "engine/puppet/figure_probe.h"
+#include "game/headless_game.h"
 
 namespace rf {
 class Puppet;
-class Renderer;
 }  // namespace rf
 
 namespace bench {
@@ -27,21 +27,20 @@ inline constexpr float kFingerSpeed = 8.0f;
 class LevelPlay {
  public:
   LevelPlay();
-  ~LevelPlay();
 
   // Boots into level 1..70; false (with a message on stderr) when it cannot.
   bool open(int level);
-  rf::Engine& engine() { return *engine_; }
+  rf::Engine& engine() { return game_.engine(); }
   rf::FigureProbe& probe() { return *probe_; }
   rf::Puppet* figure(int i = 0) const;
   int figureCount() const;
   bool anyBroken() const;
 
-  void frame() { engine_->frame(); }
+  void frame() { game_.frame(); }
   void frames(float seconds);
 
   // The finger, in normalised screen points (origin bottom-left).
-  rf::vec2 finger() const { return finger_; }
+  rf::vec2 finger() const { return game_.finger(); }
   bool down() const { return down_; }
   void press(rf::vec2 p);
   void release();
@@ -52,15 +51,12 @@ class LevelPlay {
   rf::vec2 toScreen(rf::vec3 world) const;
 
  private:
-  std::filesystem::path data_;
-  std::unique_ptr<rf::Renderer> renderer_;
-  std::unique_ptr<rf::Engine> engine_;
+  game::HeadlessGame game_;
   rf::FigureProbe* probe_ = nullptr;
-  rf::vec2 finger_{0.5f};
   bool down_ = false;
 };
 
 // Registers the engine's and the game's types once.
-void registerAll();
+inline void registerAll() { game::registerAllTypes(); }
 
 }  // namespace bench

@@ -10,22 +10,16 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
-
-namespace rf {
-class Renderer;
-}
+#include "game/headless_game.h"
 
 namespace tools {
 
 class LevelSession {
  public:
-  static constexpr int kWidth = 540, kHeight = 960;
+  static constexpr int kWidth = game::HeadlessGame::kWidth, kHeight = game::HeadlessGame::kHeight;
   static constexpr float kFrame = 1.0f / 60.0f;
 
-  LevelSession();
-  ~LevelSession();
-  LevelSession(const LevelSession&) = delete;
-  LevelSession& operator=(const LevelSession&) = delete;
+  LevelSession() : game_("playtest") {}
 
   // Boots into play index 0..69; false with `error` set when it cannot.
   bool open(int index, std::string& error);
@@ -33,26 +27,20 @@ class LevelSession {
   bool playOrder(std::vector<int>& order, std::string& error);
 
   bool won() const;
-  void frame() { engine_->frame(); }
+  void frame() { game_.frame(); }
   // Every limb pivot of every figure, in normalised screen points (origin bottom-left).
   std::vector<rf::vec2> limbPoints() const;
 
-  rf::vec2 finger() const { return finger_; }
-  void press(rf::vec2 p);
-  void release();
+  rf::vec2 finger() const { return game_.finger(); }
+  void press(rf::vec2 p) { game_.press(p); }
+  void release() { game_.release(); }
   // One frame of the finger moved to p.
-  void moveTo(rf::vec2 p);
+  void moveTo(rf::vec2 p) { game_.moveTo(p); }
 
  private:
   bool bootGameplay(std::string& error);
 
-  std::filesystem::path data_;
-  std::unique_ptr<rf::Renderer> renderer_;
-  std::unique_ptr<rf::Engine> engine_;
-  rf::vec2 finger_{0.5f};
+  game::HeadlessGame game_;
 };
-
-// Registers the engine's and the game's types once.
-void registerAllTypes();
 
 }  // namespace tools
