@@ -416,16 +416,19 @@ void main() {
 )",
 };
 
-const Source vignette = {
-    "vignette",
-    R"(
+// One triangle over the whole screen, no vertex buffer: the full-screen passes' vertices.
+const char* const kFullScreenTriangle = R"(
 out vec2 vUv;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     vUv = p;
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
-)",
+)";
+
+const Source vignette = {
+    "vignette",
+    kFullScreenTriangle,
     R"(
 in vec2 vUv;
 uniform float uStrength;
@@ -446,14 +449,7 @@ void main() {
 // It darkens the corners too (the vignette), saving a program and a full-screen pass.
 const Source antialias = {
     "antialias",
-    R"(
-out vec2 vUv;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vUv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)",
+    kFullScreenTriangle,
     R"(
 in vec2 vUv;
 uniform sampler2D uScene;
