@@ -4,6 +4,7 @@
 #include "engine/core/time.h"
 #include "engine/platform/ad_mediation.h"
 #include "engine/ui/text.h"
+#include "services/connectivity.h"
 
 namespace {
 
@@ -28,10 +29,15 @@ void TestAdsOverlay::lateUpdate() {
     resumeScale_ = rf::Time::timeScale();
     rf::Time::setTimeScale(0);
   } else if (waitsForPlayer && rf::Time::timeScale() != 0) {
-    rf::Time::setTimeScale(0);  // the connectivity gate's online test gives time back every 10 s
+    // Someone gave time back behind the ad (the gate's online test does every 10 s):
+    // that is the scale the game goes on with once the ad closes.
+    resumeScale_ = rf::Time::timeScale();
+    rf::Time::setTimeScale(0);
   } else if (!waitsForPlayer && paused_) {
     paused_ = false;
-    rf::Time::setTimeScale(resumeScale_);
+    // A gate that found the device offline meanwhile froze the game behind its panel.
+    const bool gateHolds = CheckInternetZo::Instance && !CheckInternetZo::Instance->IsNetConnected();
+    rf::Time::setTimeScale(gateHolds ? 0 : resumeScale_);
   }
   show(debugger, net && net->debuggerOpen());
   if (net && net->debuggerOpen() && debuggerText) {

@@ -3,8 +3,10 @@
 // the bottom (touches pass through it to the level), a full-screen test ad with its close
 // button while it waits for the player, and the mediation debugger's
 // list of units — from the network's state each frame. While a full-screen ad waits for
-// the player's close, game time stands still and comes back as it was. With another
-// mediation service installed it shows nothing.
+// the player's close, game time stands still; it comes back as the game would have it
+// without the ad (the scale before it, or what the connectivity gate set meanwhile, frozen
+// while the gate shows its panel). With another mediation service installed it shows
+// nothing.
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 #include "engine/core/ref.h"

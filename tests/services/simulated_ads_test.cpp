@@ -3,6 +3,7 @@
 
 #include "engine/platform/collector_server.h"
 #include "engine/ui/text.h"
+#include "services/connectivity.h"
 #include "services/services_fixture.h"
 #include "services/test_ads_overlay.h"
 
@@ -36,6 +37,7 @@ struct SimulatedAdsTest : services::ServicesFixture {
     overlay->debugger = debugger;
     overlay->debuggerText = debugger->addComponent<rf::Text>();
   }
+  ~SimulatedAdsTest() override { CheckInternetZo::Instance = nullptr; }
 };
 
 TEST_F(SimulatedAdsTest, BannerAndInterstitialArriveAfterTheLatencyAndTheAdHoldsTheGameUntilClosed) {
@@ -60,6 +62,56 @@ TEST_F(SimulatedAdsTest, BannerAndInterstitialArriveAfterTheLatencyAndTheAdHolds
   EXPECT_EQ(rf::Time::timeScale(), 1);
   EXPECT_EQ(AdsManager::Insatance->TimeDuration, 0);  // dismissed: the clock starts again
   EXPECT_FALSE(AdsManager::isInterstialAdPresent);    // the resume after the ad was its own
+}
+
+// Game time stands still while a test ad waits for the player and comes back after it as
+// the game would have it without the ad: slow motion stays slow, the gate's online test
+// during the ad gives back normal time, and a gate that found the device offline
+// meanwhile keeps the game frozen behind its panel.
+TEST_F(SimulatedAdsTest, GameTimeWaitsForTheAdAndComesBackAsTheGameWouldHaveIt) {
+  rf::GameObject* offlinePanel = rf::GameObject::create("No Internet");
+  offlinePanel->setActive(false);
+  auto* gate = make<CheckInternetZo>("Gate");
+  gate->PanelToShow = offlinePanel;
+  seconds(1.2);  // the gate tests at 5 s, then every 10 s
+  auto showAd = [&] {
+    AdsManager::Insatance->TimeDuration = 5;
+    AdsManager::Insatance->ShowInt();
+    engine.runFrames(1);
+    ASSERT_TRUE(full->activeSelf());
+  };
+  auto closeAd = [&] {
+    overlay->Close();
+    engine.runFrames(1);
+    ASSERT_FALSE(full->activeSelf());
+  };
+
+  rf::Time::setTimeScale(0.25f);  // a slow-motion moment when the ad comes
+  showAd();
+  seconds(1.5);
+  EXPECT_EQ(rf::Time::timeScale(), 0);
+  closeAd();
+  EXPECT_EQ(rf::Time::timeScale(), 0.25f);
+
+  seconds(1);  // the next ad loads; the game is still in slow motion
+  showAd();
+  seconds(3);  // the gate's online test at 5 s
+  EXPECT_EQ(rf::Time::timeScale(), 0) << "the online test does not start the game behind the ad";
+  closeAd();
+  EXPECT_EQ(rf::Time::timeScale(), 1) << "as the online test left it";
+
+  seconds(1);
+  showAd();
+  reach.setOnline(false);
+  seconds(9.5);  // the test at 15 s finds the device offline behind the ad
+  ASSERT_TRUE(offlinePanel->activeSelf());
+  closeAd();
+  engine.runFrames(1);
+  EXPECT_EQ(rf::Time::timeScale(), 0) << "the no-internet panel holds the game";
+  reach.setOnline(true);
+  gate->Retry();
+  seconds(0.2);
+  EXPECT_EQ(rf::Time::timeScale(), 1);
 }
 
 TEST_F(SimulatedAdsTest, NoFillFailsTheLoadsWithTheConfiguredCodeAndTheFrontRetries) {
