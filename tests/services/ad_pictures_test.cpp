@@ -1,0 +1,198 @@
+// The test ads in the Gameplay interface, drawn offscreen on a portrait phone screen: the
+// banner keeps its strip at the bottom free of every game control, the mediation debugger
+// and a full-screen test ad show no trace of the SDK key, and game time waits for the
+// player's close. With RAGFLING_SHOT_DIR set the pictures are also written there.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/app/engine_setup.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/io/file_error.h"
+#include "engine/io/paths.h"
+#include "engine/io/prefs.h"
+#include "engine/io/scene_list.h"
+#include "engine/platform/ad_mediation.h"
+#include "engine/platform/analytics.h"
+#include "engine/platform/deployment.h"
+#include "engine/platform/progression_analytics.h"
+#include "engine/platform/reachability.h"
+#include "engine/platform/remote_config.h"
+#include "engine/render/image.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/register_types.h"
+#include "services/ads_manager.h"
+#include "services/connectivity.h"
+#include "services/servicescall.h"
+#include "services/temp_dir.h"
+
+namespace {
+
+constexpr int kWidth = 540, kHeight = 960;
+
+struct AdPictures : ::testing::Test {
+  services::TempDir dir;
+  std::unique_ptr<rf::Window> window;
+  std::unique_ptr<rf::Renderer> renderer;
+  rf::RecordingAnalytics analytics;
+  rf::RecordingAttribution attribution;
+  rf::RecordingProgressionAnalytics progression;
+  rf::ScriptedRemoteConfig config;
+  rf::FixedReachability online;
+
+  void SetUp() override {
+    rf::WindowSettings s;
+    s.size = {kWidth, kHeight};
+    s.hidden = true;
+    s.vsync = false;
+    window = rf::Window::create(s);
+    if (window) renderer = rf::makeGlRenderer(*window, {false, 1024});
+    if (!renderer) GTEST_SKIP() << "no offscreen GL on this machine";
+    rf::Renderer::setCurrent(renderer.get());
+    const glm::ivec2 fb = renderer->framebufferSize();
+    rf::Screen::setSize(fb.x, fb.y);
+    rf::setDataDir(dir.path);
+    rf::Prefs::open(dir.path);
+    rf::Analytics::setCurrent(&analytics);
+    rf::Attribution::setCurrent(&attribution);
+    rf::ProgressionAnalytics::setCurrent(&progression);
+    rf::RemoteConfig::setCurrent(&config);
+    rf::Reachability::setCurrent(&online);
+  }
+  void TearDown() override {
+    rf::AdMediation::setCurrent(nullptr);
+    rf::DeploymentSettings::setCurrent(nullptr);
+    rf::Analytics::setCurrent(nullptr);
+    rf::Attribution::setCurrent(nullptr);
+    rf::ProgressionAnalytics::setCurrent(nullptr);
+    rf::RemoteConfig::setCurrent(nullptr);
+    rf::Reachability::setCurrent(nullptr);
+    servicescall::rateUs_Value = servicescall::inter_frequencyValue = 0;
+    servicescall::servicesInitialized = false;
+    AdsManager::BannerAdShowon = false;
+    AdsManager::isInterstialAdPresent = true;
+    CheckInternetZo::Instance = nullptr;
+    rf::Prefs::close();
+    rf::setDataDir({});
+    rf::Renderer::setCurrent(nullptr);
+    renderer.reset();
+    window.reset();
+    rf::Screen::setSize(540, 960);
+  }
+
+  rf::Image picture(const std::string& name) {
+    rf::Image img;
+    EXPECT_TRUE(renderer->readPixels(img));
+    if (const char* out = std::getenv("RAGFLING_SHOT_DIR")) {
+      std::filesystem::create_directories(out);
+      rf::writePng((std::filesystem::path(out) / name).string(), img);
+    }
+    return img;
+  }
+  // An element of the interface by its path under the canvas, shown or not.
+  static rf::GameObject* ui(const char* path) {
+    rf::GameObject* canvas = rf::GameObject::find("GameManager/Canvas");
+    rf::Transform* t = canvas ? canvas->transform().find(path) : nullptr;
+    EXPECT_NE(t, nullptr) << path;
+    return t ? t->gameObject() : nullptr;
+  }
+  static bool shown(const char* path) {
+    rf::GameObject* o = ui(path);
+    return o && o->activeInHierarchy();
+  }
+  static void click(const char* path) {
+    rf::GameObject* o = ui(path);
+    if (rf::Button* b = o ? o->getComponent<rf::Button>() : nullptr) b->click();
+  }
+  // Every text the interface holds right now, shown or not.
+  static std::string allText() {
+    std::string all;
+    for (rf::Text* t : rf::GameObject::find("GameManager/Canvas")->getComponentsInChildren<rf::Text>(true))
+      all += t->text + "\n";
+    return all;
+  }
+
+  struct Shots {
+    rf::Image banner, debugger, interstitial;
+  };
+  // The Gameplay scene with `key` as the SDK key, the test network filled and waiting for
+  // the player's close; the banner, the debugger and an interstitial drawn in turn.
+  Shots play(const std::string& key) {
+    rf::DeploymentSettings settings;
+    settings.mediationSdkKey = key;
+    settings.interstitialUnit = "0123456789abcdef";
+    settings.bannerUnit = "fedcba9876543210";
+    settings.appOpenUnit = "00112233445566ff";
+    rf::DeploymentSettings::setCurrent(&settings);
+    rf::SimulatedAdMediation::Settings s;
+    s.closeAfterSeconds = -1;
+    rf::SimulatedAdMediation net(s);
+    rf::AdMediation::setCurrent(&net);
+
+    Shots shots;
+    rf::Engine engine;
+    rf::installSystems(engine);
+    game::registerTypes();
+    std::vector<rf::FileError> errors;
+    EXPECT_TRUE(rf::useSceneFiles(engine.scenes(), errors)) << rf::formatErrors(errors);
+    EXPECT_TRUE(engine.scenes().loadNow("Gameplay"));
+    engine.runFrames(75);  // the SDK initialises after 0.5 s and the ads load 0.5 s later
+    AdsManager* front = AdsManager::Insatance.get();
+    EXPECT_TRUE(front && front->isBannerAdLoaded);
+    if (!front) return shots;
+    EXPECT_EQ(front->MediationSdkKey, key) << "the front has the key";
+    front->ShowBanner();
+    engine.frame();
+    shots.banner = picture("test-banner.png");
+
+    click("Settings Button");
+    click("Settings Window/Card/Ad Settings");
+    engine.frame();
+    EXPECT_TRUE(shown("Test Ads/Debugger"));
+    EXPECT_NE(allText().find("0123456789abcdef"), std::string::npos) << "the debugger lists the units";
+    EXPECT_EQ(allText().find(key.substr(0, 12)), std::string::npos) << allText();
+    shots.debugger = picture("mediation-debugger.png");
+    click("Test Ads/Debugger/Card/Close Button");
+    click("Settings Window/Card/Close Button");
+
+    front->TimeDuration = 100;
+    front->ShowInt();
+    engine.frame();
+    EXPECT_TRUE(shown("Test Ads/Full Screen"));
+    EXPECT_EQ(rf::Time::timeScale(), 0);
+    EXPECT_EQ(allText().find(key.substr(0, 12)), std::string::npos) << allText();
+    shots.interstitial = picture("test-interstitial.png");
+    click("Test Ads/Full Screen/Close Button");
+    engine.frame();
+    EXPECT_EQ(rf::Time::timeScale(), 1);
+    EXPECT_FALSE(shown("Test Ads/Full Screen"));
+
+    // Scene objects go with the engine; the statics they set stay for the next run.
+    servicescall::servicesInitialized = false;
+    AdsManager::BannerAdShowon = false;
+    AdsManager::isInterstialAdPresent = true;
+    CheckInternetZo::Instance = nullptr;
+    rf::AdMediation::setCurrent(nullptr);
+    rf::DeploymentSettings::setCurrent(nullptr);
+    return shots;
+  }
+};
+
+TEST_F(AdPictures, TheKeyLeavesNoTraceOnScreen) {
+  const Shots a = play("Zk3-" + std::string(80, 'q') + "_x");
+  const Shots b = play("Ab7_" + std::string(80, 'w') + "-y");
+  // Another key of the same form draws the very same pixels.
+  EXPECT_TRUE(a.banner.rgba == b.banner.rgba);
+  EXPECT_TRUE(a.debugger.rgba == b.debugger.rgba);
+  EXPECT_TRUE(a.interstitial.rgba == b.interstitial.rgba);
+}
+
+}  // namespace
