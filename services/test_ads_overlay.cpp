@@ -40,10 +40,25 @@ void TestAdsOverlay::lateUpdate() {
     rf::Time::setTimeScale(gateHolds ? 0 : resumeScale_);
   }
   show(debugger, net && net->debuggerOpen());
-  if (net && net->debuggerOpen() && debuggerText) {
-    std::string lines = "MEDIATION DEBUGGER\n";
-    for (const auto& l : net->unitStates()) lines += "\n" + l;
-    if (debuggerText->text != lines) debuggerText->text = lines;
+  if (net && net->debuggerOpen()) showUnits(*net);
+}
+
+void TestAdsOverlay::showUnits(const rf::SimulatedAdMediation& net) {
+  const auto units = net.units();
+  for (size_t i = 0; i < units.size(); ++i) {
+    const auto& u = units[i];
+    if (i < debuggerUnits.size() && debuggerUnits[i]) {
+      const std::string& unit = u.unit.empty() ? kNoUnit : u.unit;
+      if (debuggerUnits[i]->text != unit) debuggerUnits[i]->text = unit;
+    }
+    if (i < debuggerStates.size() && debuggerStates[i]) {
+      rf::Text& t = *debuggerStates[i];
+      if (t.text != u.state) t.text = u.state;
+      // Green once there is an ad, yellow while it is on screen, dim without one.
+      const bool filled = u.state == "ready" || u.state == "loaded" || u.state == "shown";
+      t.color = u.state == "showing" ? rf::Color(1.0f, 0.76f, 0.08f, 1) : filled ? rf::Color(0.3f, 0.85f, 0.48f, 1)
+                                                                              : rf::Color(1, 1, 1, 0.45f);
+    }
   }
 }
 
@@ -60,7 +75,8 @@ void TestAdsOverlay::reflect(rf::TypeBuilder<TestAdsOverlay>& t) {
       .field("fullScreen", &TestAdsOverlay::fullScreen)
       .field("fullScreenTitle", &TestAdsOverlay::fullScreenTitle)
       .field("debugger", &TestAdsOverlay::debugger)
-      .field("debuggerText", &TestAdsOverlay::debuggerText)
+      .field("debuggerUnits", &TestAdsOverlay::debuggerUnits)
+      .field("debuggerStates", &TestAdsOverlay::debuggerStates)
       .method("Close", &TestAdsOverlay::Close)
       .method("CloseDebugger", &TestAdsOverlay::CloseDebugger);
 }

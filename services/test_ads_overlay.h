@@ -7,12 +7,15 @@
 // without the ad (the scale before it, or what the connectivity gate set meanwhile, frozen
 // while the gate shows its panel). With another mediation service installed it shows
 // nothing.
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 #include "engine/core/ref.h"
 
 namespace rf {
 class GameObject;
+class SimulatedAdMediation;
 class Text;
 }  // namespace rf
 
@@ -22,7 +25,9 @@ class TestAdsOverlay : public rf::Behaviour {
   rf::Ref<rf::GameObject> fullScreen;
   rf::Ref<rf::Text> fullScreenTitle;
   rf::Ref<rf::GameObject> debugger;
-  rf::Ref<rf::Text> debuggerText;
+  // One row per ad unit, in the network's order (banner, interstitial, app-open).
+  std::vector<rf::Ref<rf::Text>> debuggerUnits;
+  std::vector<rf::Ref<rf::Text>> debuggerStates;
 
   void lateUpdate() override;
   void Close();
@@ -30,6 +35,8 @@ class TestAdsOverlay : public rf::Behaviour {
   static void reflect(rf::TypeBuilder<TestAdsOverlay>& t);
 
  private:
+  static constexpr const char* kNoUnit = "no unit id";
+  void showUnits(const rf::SimulatedAdMediation& net);
   bool paused_ = false;
   float resumeScale_ = 1;
 };

@@ -148,10 +148,16 @@ void SimulatedAdMediation::showMediationDebugger() {
   for (const auto& line : unitStates()) log::info("mediation debugger: {}", line);
 }
 
+std::vector<SimulatedAdMediation::UnitState> SimulatedAdMediation::units() const {
+  return {{"BANNER", bannerUnit_, bannerLoaded_ ? (bannerVisible_ ? "shown" : "loaded") : "not loaded"},
+          {"INTER", interUnit_, showing_ == "interstitial" ? "showing" : interReady_ ? "ready" : "not ready"},
+          {"APPOPEN", appOpenUnit_, showing_ == "app-open" ? "showing" : appOpenReady_ ? "ready" : "not ready"}};
+}
+
 std::vector<std::string> SimulatedAdMediation::unitStates() const {
-  return {fmt::format("{}  BANNER   {}", bannerUnit_, bannerLoaded_ ? (bannerVisible_ ? "shown" : "loaded") : "not loaded"),
-          fmt::format("{}  INTER    {}", interUnit_, showing_ == "interstitial" ? "showing" : interReady_ ? "ready" : "not ready"),
-          fmt::format("{}  APPOPEN  {}", appOpenUnit_, showing_ == "app-open" ? "showing" : appOpenReady_ ? "ready" : "not ready")};
+  std::vector<std::string> lines;
+  for (const auto& u : units()) lines.push_back(fmt::format("{}  {:<8} {}", u.unit, u.format, u.state));
+  return lines;
 }
 
 }  // namespace rf

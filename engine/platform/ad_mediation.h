@@ -124,7 +124,15 @@ class SimulatedAdMediation final : public AdMediation {
   // The mediation debugger was asked for and not closed yet.
   bool debuggerOpen() const { return debuggerOpen_; }
   void closeDebugger() { debuggerOpen_ = false; }
-  // Unit states for the debugger overlay: "unit  format  state".
+  // What the mediation debugger lists: each ad unit, its format and its state
+  // ("not loaded", "loaded", "shown", "ready", "not ready", "showing").
+  struct UnitState {
+    std::string format;  // "BANNER", "INTER", "APPOPEN"
+    std::string unit;    // "" when the deployment gave none
+    std::string state;
+  };
+  std::vector<UnitState> units() const;
+  // The same as log lines: "unit  format  state".
   std::vector<std::string> unitStates() const;
   bool bannerVisible() const { return bannerVisible_; }
   // The full-screen ad on screen now ("" when none).

@@ -160,7 +160,7 @@ struct AdPictures : ::testing::Test {
     EXPECT_NE(allText().find("0123456789abcdef"), std::string::npos) << "the debugger lists the units";
     EXPECT_EQ(allText().find(key.substr(0, 12)), std::string::npos) << allText();
     shots.debugger = picture("mediation-debugger.png");
-    click("Test Ads/Debugger/Card/Close Button");
+    click("Test Ads/Debugger/Close Button");
     click("Settings Window/Card/Close Button");
 
     front->TimeDuration = 100;

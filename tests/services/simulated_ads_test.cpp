@@ -35,7 +35,10 @@ struct SimulatedAdsTest : services::ServicesFixture {
     overlay->banner = banner;
     overlay->fullScreen = full;
     overlay->debugger = debugger;
-    overlay->debuggerText = debugger->addComponent<rf::Text>();
+    for (int i = 0; i < 3; ++i) {
+      overlay->debuggerUnits.push_back(rf::GameObject::create("Unit", &debugger->transform())->addComponent<rf::Text>());
+      overlay->debuggerStates.push_back(rf::GameObject::create("State", &debugger->transform())->addComponent<rf::Text>());
+    }
   }
   ~SimulatedAdsTest() override { CheckInternetZo::Instance = nullptr; }
 };
@@ -129,9 +132,21 @@ TEST_F(SimulatedAdsTest, TheDebuggerListsEveryUnitWithItsState) {
   net.showMediationDebugger();
   engine.runFrames(1);
   EXPECT_TRUE(debugger->activeSelf());
-  const std::string& text = overlay->debuggerText->text;
-  EXPECT_NE(text.find("BANNER   loaded"), std::string::npos) << text;
-  EXPECT_NE(text.find("INTER    ready"), std::string::npos) << text;
+  const std::string interUnit = AdsManager::Insatance->InterstitialAdUnitId;
+  EXPECT_EQ(overlay->debuggerUnits[1]->text, interUnit.empty() ? "no unit id" : interUnit);
+  EXPECT_EQ(overlay->debuggerStates[0]->text, "loaded");
+  EXPECT_EQ(overlay->debuggerStates[1]->text, "ready");
+  const rf::Color ready = overlay->debuggerStates[1]->color;
+  AdsManager::Insatance->ShowBanner();
+  AdsManager::Insatance->TimeDuration = 5;
+  AdsManager::Insatance->ShowInt();
+  engine.runFrames(1);
+  EXPECT_EQ(overlay->debuggerStates[0]->text, "shown");
+  EXPECT_EQ(overlay->debuggerStates[1]->text, "showing");
+  EXPECT_NE(overlay->debuggerStates[1]->color, ready);
+  overlay->Close();
+  engine.runFrames(1);
+  EXPECT_EQ(overlay->debuggerStates[1]->text, "not ready");  // the next one is on its way
   overlay->CloseDebugger();
   engine.runFrames(1);
   EXPECT_FALSE(debugger->activeSelf());
