@@ -91,7 +91,7 @@ struct AdPictures : ::testing::Test {
   rf::Image picture(const std::string& name) {
     rf::Image img;
     EXPECT_TRUE(renderer->readPixels(img));
-    if (const char* out = std::getenv("RAGFLING_SHOT_DIR")) {
+    if (const char* out = std::getenv("RAGFLING_SHOT_DIR"); out && !name.empty()) {
       std::filesystem::create_directories(out);
       rf::writePng((std::filesystem::path(out) / name).string(), img);
     }
@@ -151,7 +151,7 @@ struct AdPictures : ::testing::Test {
     EXPECT_EQ(front->MediationSdkKey, key) << "the front has the key";
     front->ShowBanner();
     engine.frame();
-    shots.banner = picture("test-banner.png");
+    shots.banner = picture("");
 
     click("Settings Button");
     click("Settings Window/Card/Ad Settings");
@@ -185,6 +185,48 @@ struct AdPictures : ::testing::Test {
     return shots;
   }
 };
+
+// Whatever panel is open, no button of the game lies in the banner's strip.
+TEST_F(AdPictures, TheBannerStripIsFreeOfGameControls) {
+  rf::SimulatedAdMediation::Settings s;
+  s.closeAfterSeconds = -1;
+  rf::SimulatedAdMediation net(s);
+  rf::AdMediation::setCurrent(&net);
+  rf::Engine engine;
+  rf::installSystems(engine);
+  game::registerTypes();
+  std::vector<rf::FileError> errors;
+  ASSERT_TRUE(rf::useSceneFiles(engine.scenes(), errors)) << rf::formatErrors(errors);
+  ASSERT_TRUE(engine.scenes().loadNow("Gameplay"));
+  engine.runFrames(75);
+  ASSERT_TRUE(AdsManager::Insatance && AdsManager::Insatance->isBannerAdLoaded);
+  AdsManager::Insatance->ShowBanner();
+  engine.frame();
+  ASSERT_TRUE(shown("Test Ads/Banner"));
+  const rf::Rect banner = ui("Test Ads/Banner")->getComponent<rf::RectTransform>()->screenRect();
+  EXPECT_GT(banner.height, 40) << "a phone banner's height";
+  EXPECT_EQ(banner.y, 0);
+
+  rf::GameObject* testAds = ui("Test Ads");
+  for (const char* panel : {"", "Settings Window", "Shop Panel", "Rate Us", "No Internet", "Complete Panel"}) {
+    rf::GameObject* p = *panel ? ui(panel) : nullptr;
+    if (p) p->setActive(true);
+    engine.frame();
+    int buttons = 0;
+    for (rf::Button* b : rf::GameObject::find("GameManager/Canvas")->getComponentsInChildren<rf::Button>()) {
+      if (b->gameObject()->transform().isChildOf(&testAds->transform())) continue;
+      ++buttons;
+      const rf::Rect r = b->gameObject()->getComponent<rf::RectTransform>()->screenRect();
+      EXPECT_GE(r.y, banner.y + banner.height) << b->gameObject()->name() << " with " << (*panel ? panel : "no panel");
+    }
+    EXPECT_GT(buttons, 0) << panel;
+    if (p) p->setActive(false);
+  }
+  picture("test-banner.png");
+  AdsManager::BannerAdShowon = false;
+  servicescall::servicesInitialized = false;
+  CheckInternetZo::Instance = nullptr;
+}
 
 TEST_F(AdPictures, TheKeyLeavesNoTraceOnScreen) {
   const Shots a = play("Zk3-" + std::string(80, 'q') + "_x");
