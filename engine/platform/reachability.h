@@ -28,11 +28,15 @@ class DesktopReachability final : public Reachability {
 
 class FixedReachability final : public Reachability {
  public:
-  NetworkReachability status() override { return value; }
+  NetworkReachability status() override {
+    ++queries;
+    return value;
+  }
   void setOnline(bool on) {
     value = on ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
   }
   NetworkReachability value = NetworkReachability::ReachableViaLocalAreaNetwork;
+  int queries = 0;  // how often the reachability was asked
 };
 
 }  // namespace rf

@@ -60,10 +60,13 @@ TEST_F(ConnectivityTest, ASecondQuickRetryStartsNothing) {
   reach.setOnline(true);
   w->Retry();
   EXPECT_TRUE(w->Running);
-  w->waitTime = 3;  // a second cycle would wait this long
-  w->Retry();       // finds Running set
+  w->Retry();  // finds Running set
+  const int before = reach.queries;
   seconds(0.2);
-  EXPECT_FALSE(panel->activeSelf());  // the first cycle's 0.1 s test ran
+  EXPECT_FALSE(panel->activeSelf());
+  EXPECT_EQ(reach.queries - before, 1) << "one test, not one per press";
+  seconds(10);
+  EXPECT_EQ(reach.queries - before, 2) << "and one cycle that goes on every 10 s";
 }
 
 TEST_F(ConnectivityTest, GoingOfflineIsNoticedAtTheNextTenSecondTestAndSlowMotionIsRestored) {
