@@ -109,3 +109,26 @@ TEST(ServicesRun, ThreeLevelsLeaveTheirEventsInOrderAndTheKeyNowhere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ServicesTool, EventsListsTheQueueOldestFirst) {
+  e2e::TempDir tmp;
+  {
+    rf::EventStore store(tmp.path / rf::EventStore::kFileName);
+    store.append("analytics", "Start_Level_1", "{}", 1798176004.25);
+    store.append("attribution", "ad_revenue", R"({"network":"Unity Ads","revenue":0.0125})", 1798176005.5);
+  }
+  auto r = e2e::run("ragfling-tool", "events --data-dir " + tmp.path.string());
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("1 1798176004.250 analytics Start_Level_1 {}\n"
+                       "2 1798176005.500 attribution ad_revenue {\"network\":\"Unity Ads\",\"revenue\":0.0125}\n"
+                       "2 event(s) queued"),
+            std::string::npos)
+      << r.out;
+  auto none = e2e::run("ragfling-tool", "events --data-dir " + (tmp.path / "nothing").string());
+  EXPECT_EQ(none.exitCode, 0);
+  EXPECT_NE(none.out.find("no analytics queue in"), std::string::npos) << none.out;
+}
+
+}  // namespace

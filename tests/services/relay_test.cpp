@@ -1,6 +1,7 @@
 // The analytics relay and the remote configuration it fetches.
 #include <fstream>
 
+#include "engine/platform/event_store.h"
 #include "engine/platform/main_thread.h"
 #include "services/services_fixture.h"
 
@@ -23,6 +24,26 @@ TEST_F(RelayTest, AnEventBeforeTheDependencyCheckIsDroppedAndAfterItLogged) {
   ASSERT_EQ(analytics.properties.size(), 1u);
   EXPECT_EQ(analytics.properties[0].second, "Google");
   EXPECT_EQ(config.lastCacheExpiration, 0);
+}
+
+// The same with the desktop platform: what the relay lets through lands in the queue.
+TEST_F(RelayTest, TheDesktopPlatformStoresWhatTheRelayLetsThrough) {
+  rf::DesktopAnalytics desktop(dir.path);
+  rf::Analytics::setCurrent(&desktop);
+  auto* relay = make<servicescall>();
+  relay->Event("Start_Level_1");  // the check answers at the next frame
+  engine.runFrames(1);
+  ASSERT_TRUE(servicescall::servicesInitialized);
+  relay->Event("Start_Level_1");
+  desktop.logEvent("ad_impression", {{"ad_source", std::string("Unity Ads")}, {"value", 0.0125}});
+  std::vector<std::string> stored;
+  for (const auto& e : rf::EventStore(dir.path / rf::EventStore::kFileName).pending())
+    stored.push_back(e.service + " " + e.name + " " + e.params);
+  EXPECT_EQ(stored, (std::vector<std::string>{
+                        R"(analytics user_property {"name":"sign_up_method","value":"Google"})",
+                        "analytics Start_Level_1 {}",
+                        R"(analytics ad_impression {"ad_source":"Unity Ads","value":0.0125})",
+                    }));
 }
 
 TEST_F(RelayTest, AnUnavailablePlatformLeavesTheRelayOffAndFetchesNothing) {
