@@ -1,6 +1,7 @@
 #include "engine/platform/reachability.h"
 
 #include <ifaddrs.h>
+#include <atomic>
 #include <net/if.h>
 
 #include "engine/core/log.h"
@@ -8,8 +9,8 @@
 namespace rf {
 namespace {
 Reachability* g_installed = nullptr;
-bool g_forcedOffline = false;
-bool g_outage = false;
+std::atomic<bool> g_forcedOffline{false};
+std::atomic<bool> g_outage{false};
 }  // namespace
 
 NetworkReachability DesktopReachability::status() {
@@ -26,8 +27,9 @@ NetworkReachability DesktopReachability::status() {
 void DesktopReachability::setForcedOffline(bool off) { g_forcedOffline = off; }
 bool DesktopReachability::forcedOffline() { return g_forcedOffline; }
 void DesktopReachability::toggleSimulatedOutage() {
-  g_outage = !g_outage;
-  log::info("simulated network outage {}", g_outage ? "on" : "off");
+  const bool on = !g_outage;
+  g_outage = on;
+  log::info("simulated network outage {}", on ? "on" : "off");
 }
 bool DesktopReachability::simulatedOutage() { return g_outage; }
 

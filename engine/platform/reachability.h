@@ -24,6 +24,9 @@ class DesktopReachability final : public Reachability {
   static bool forcedOffline();
   static void toggleSimulatedOutage();       // the outage key
   static bool simulatedOutage();
+  // --offline or the outage: the desktop services then act as a device without network
+  // does (fetches fail, uploads wait, ads do not load). Any thread.
+  static bool networkDown() { return forcedOffline() || simulatedOutage(); }
 };
 
 class FixedReachability final : public Reachability {

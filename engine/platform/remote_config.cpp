@@ -13,6 +13,7 @@
 #include "engine/platform/http_url.h"
 #include "engine/platform/json_text.h"
 #include "engine/platform/main_thread.h"
+#include "engine/platform/reachability.h"
 
 namespace rf {
 namespace {
@@ -86,6 +87,12 @@ void DesktopRemoteConfig::fetch(double, std::function<void()> done) {
   std::string source = source_.empty() ? DeploymentSettings::current().configUrl : source_;
   if (source.empty()) source = "file:" + (assetRoot() / "config/remote_config.json").string();
 
+  // Offline the bundled file fails as the server behind it would.
+  if (g_offline || DesktopReachability::networkDown()) {
+    fail(FetchFailureReason::Error);
+    MainThread::post(std::move(done));
+    return;
+  }
   if (source.rfind("file:", 0) == 0) {
     const std::string path = source.substr(5);
     std::ifstream in(path);
@@ -101,9 +108,9 @@ void DesktopRemoteConfig::fetch(double, std::function<void()> done) {
   }
   std::string error;
   auto url = parseHttpUrl(source, error);
-  if (!url || g_offline) {
-    if (!url) log::warn("remote config source: {}", error);
-    fail(url ? FetchFailureReason::Error : FetchFailureReason::Invalid);
+  if (!url) {
+    log::warn("remote config source: {}", error);
+    fail(FetchFailureReason::Invalid);
     MainThread::post(std::move(done));
     return;
   }

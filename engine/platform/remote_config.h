@@ -58,8 +58,9 @@ class RemoteConfigValues : public RemoteConfig {
 
 class DesktopRemoteConfig final : public RemoteConfigValues {
  public:
-  // Empty source: the deployment setting, else the bundled file. `offline` fails every
-  // fetch of an http:// source with Error, as a device without network would.
+  // Empty source: the deployment setting, else the bundled file. `offline` (or
+  // DesktopReachability::networkDown()) fails every fetch with Error, whatever the
+  // source, as a device without network would.
   explicit DesktopRemoteConfig(std::string source = {});
   ~DesktopRemoteConfig() override;
   void fetch(double cacheExpirationSeconds, std::function<void()> done) override;

@@ -128,6 +128,29 @@ TEST(DesktopRemoteConfig, ReadsAFileSourceAndFailsOnAMissingOne) {
   EXPECT_EQ(missing.lastFailureReason(), rf::FetchFailureReason::Error);
 }
 
+// --offline and the outage key fail the fetch wherever the config comes from, so the
+// relay's numbers stay 0 as on a device without network.
+TEST(DesktopRemoteConfig, OfflineEveryFetchFails) {
+  rf::Engine engine;
+  for (int way = 0; way < 2; ++way) {
+    if (way == 0) rf::DesktopRemoteConfig::setOffline(true);
+    else rf::DesktopReachability::toggleSimulatedOutage();
+    for (const std::string source : {std::string(), "file:" + (rf::assetRoot() / "config/remote_config.json").string(),
+                                     std::string("http://127.0.0.1:9")}) {
+      rf::DesktopRemoteConfig config(source);
+      bool done = false;
+      config.fetch(0, [&] { done = true; });
+      engine.runFrames(1);
+      EXPECT_TRUE(done) << source;
+      EXPECT_EQ(config.lastFetchStatus(), rf::FetchStatus::Failure) << way << " " << source;
+      EXPECT_EQ(config.lastFailureReason(), rf::FetchFailureReason::Error) << source;
+    }
+    if (way == 0) rf::DesktopRemoteConfig::setOffline(false);
+    else rf::DesktopReachability::toggleSimulatedOutage();
+  }
+  EXPECT_FALSE(rf::DesktopReachability::networkDown());
+}
+
 TEST(DesktopRemoteConfig, TheBundledConfigHoldsBothKeys) {
   rf::Engine engine;
   rf::DesktopRemoteConfig bundled("file:" + (rf::assetRoot() / "config/remote_config.json").string());
