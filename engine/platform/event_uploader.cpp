@@ -10,6 +10,7 @@
 #include "engine/platform/http_client.h"
 #include "engine/platform/http_url.h"
 #include "engine/platform/json_text.h"
+#include "engine/platform/reachability.h"
 
 namespace rf {
 
@@ -103,7 +104,11 @@ void EventUploader::run() {
       body += "]}";
       post.body = std::move(body);
       std::string sendError;
-      auto res = httpSend(url, post, sendError);
+      std::optional<HttpResponse> res;
+      if (DesktopReachability::networkDown())
+        sendError = "the device is offline";  // nothing leaves the machine, as on a phone without network
+      else
+        res = httpSend(url, post, sendError);
       std::optional<double> ack;
       if (res && res->status == 200) {
         std::string perr;

@@ -7,8 +7,9 @@
 // whose answer never came (the collector down, the process killed) is sent again; the
 // collector keeps one copy per (client, id, at), so an event arrives exactly once
 // however often it was sent. C is a random id kept in `analytics-client` beside the
-// queue. While the collector cannot be reached the worker waits 0.5 s, then doubles
-// the wait up to 30 s; a good answer resets it.
+// queue. While the collector cannot be reached, or the device is offline
+// (DesktopReachability::networkDown()), the worker waits 0.5 s, then doubles the wait
+// up to 30 s; a good answer resets it.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

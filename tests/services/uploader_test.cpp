@@ -12,6 +12,7 @@
 #include "engine/platform/collector_server.h"
 #include "engine/platform/event_store.h"
 #include "engine/platform/event_uploader.h"
+#include "engine/platform/reachability.h"
 #include "services/temp_dir.h"
 
 namespace {
@@ -96,6 +97,29 @@ TEST(Uploader, KeepsEventsWhileTheCollectorIsDownAndSendsThemWhenItComesUp) {
   EXPECT_EQ(up.acknowledged(), 7);
   EXPECT_EQ(rf::EventStore(tmp.path / rf::EventStore::kFileName).count(), 0);
   EXPECT_EQ(rows(tmp.path / "c.sqlite", "SELECT count(*) FROM received WHERE params LIKE '%\"value\":0.25%'"), 7);
+}
+
+// Offline (the outage key here) nothing is sent even to a collector that listens; the
+// queue goes up once the network is back.
+TEST(Uploader, WaitsWhileTheDeviceIsOffline) {
+  services::TempDir tmp;
+  {
+    rf::DesktopAnalytics analytics(tmp.path);
+    analytics.setCollectionEnabled(true);
+    for (int i = 0; i < 4; ++i) analytics.logEvent("e" + std::to_string(i));
+  }
+  Collector c(tmp.path / "c.sqlite");
+  rf::DesktopReachability::toggleSimulatedOutage();
+  ASSERT_TRUE(rf::DesktopReachability::networkDown());
+  rf::EventUploader up(tmp.path, "http://127.0.0.1:" + std::to_string(c.port),
+                       {.batch = 3, .firstBackoff = std::chrono::milliseconds(20), .maxBackoff = std::chrono::milliseconds(40),
+                        .idlePoll = std::chrono::milliseconds(20)});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(rows(tmp.path / "c.sqlite", "SELECT count(*) FROM received"), 0);
+  EXPECT_EQ(rf::EventStore(tmp.path / rf::EventStore::kFileName).count(), 4);
+  rf::DesktopReachability::toggleSimulatedOutage();
+  EXPECT_TRUE(up.drain(std::chrono::seconds(5)));
+  EXPECT_EQ(rows(tmp.path / "c.sqlite", "SELECT count(*) FROM received"), 4);
 }
 
 TEST(Uploader, RefusesAnAddressThatIsNotPlainHttp) {
