@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/system.h"
 #include "engine/core/time.h"
+#include "engine/platform/reachability.h"
 
 namespace rf {
 namespace {
@@ -51,6 +52,8 @@ void SimulatedAdMediation::tick(double realNow) {
   for (auto& p : due) p.fn();
 }
 
+bool SimulatedAdMediation::offline() const { return Reachability::current().status() == NetworkReachability::NotReachable; }
+
 bool SimulatedAdMediation::fills() {
   // A fixed sequence of its own, so ads never disturb the game's random stream.
   draws_ = draws_ * 6364136223846793005ull + 1442695040888963407ull;
@@ -74,11 +77,12 @@ void SimulatedAdMediation::initialize() {
 void SimulatedAdMediation::createBanner(const std::string& unit, BannerPosition) {
   bannerUnit_ = unit;
   later(s_.latencySeconds, [this, unit] {
-    bannerLoaded_ = fills();
+    const bool off = offline();
+    bannerLoaded_ = !off && fills();
     if (bannerLoaded_) {
       if (listeners.bannerLoaded) listeners.bannerLoaded(unit, info(unit, "BANNER"));
     } else if (listeners.bannerLoadFailed) {
-      listeners.bannerLoadFailed(unit, {s_.errorCode, "No fill"});
+      listeners.bannerLoadFailed(unit, off ? AdErrorInfo{s_.offlineErrorCode, "No network"} : AdErrorInfo{s_.errorCode, "No fill"});
     }
   });
 }
@@ -93,11 +97,12 @@ void SimulatedAdMediation::loadInterstitial(const std::string& unit) {
   interUnit_ = unit;
   later(s_.latencySeconds, [this, unit] {
     if (interReady_) return;
-    interReady_ = fills();
+    const bool off = offline();
+    interReady_ = !off && fills();
     if (interReady_) {
       if (listeners.interstitialLoaded) listeners.interstitialLoaded(unit);
     } else if (listeners.interstitialLoadFailed) {
-      listeners.interstitialLoadFailed(unit, s_.errorCode);
+      listeners.interstitialLoadFailed(unit, off ? s_.offlineErrorCode : s_.errorCode);
     }
   });
 }
@@ -117,11 +122,12 @@ void SimulatedAdMediation::showInterstitial(const std::string& unit) {
 void SimulatedAdMediation::loadAppOpenAd(const std::string& unit) {
   appOpenUnit_ = unit;
   later(s_.latencySeconds, [this, unit] {
-    appOpenReady_ = fills();
+    const bool off = offline();
+    appOpenReady_ = !off && fills();
     if (appOpenReady_) {
       if (listeners.appOpenLoaded) listeners.appOpenLoaded(unit, info(unit, "APPOPEN"));
     } else if (listeners.appOpenLoadFailed) {
-      listeners.appOpenLoadFailed(unit, {s_.errorCode, "No fill"});
+      listeners.appOpenLoadFailed(unit, off ? AdErrorInfo{s_.offlineErrorCode, "No network"} : AdErrorInfo{s_.errorCode, "No fill"});
     }
   });
 }

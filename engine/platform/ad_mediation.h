@@ -91,7 +91,8 @@ class ScriptedAdMediation final : public AdMediation {
 
 // The desktop stand-in network. Loads answer `latencySeconds` of real time later
 // (checked once a frame); a load fills with probability `fillRate`, else fails with
-// `errorCode`. A shown interstitial or app-open ad pauses the app and closes
+// `errorCode`; while the device is offline (reachability.h) every load fails with
+// `offlineErrorCode`. A shown interstitial or app-open ad pauses the app and closes
 // `closeAfterSeconds` later (0: at the next frame, as headless runs want), or, when it is
 // negative, when closeShowing() is called (the player's close button in a window).
 class SimulatedAdMediation final : public AdMediation {
@@ -100,6 +101,7 @@ class SimulatedAdMediation final : public AdMediation {
     double fillRate = 1;
     double latencySeconds = 0.5;
     int errorCode = 204;  // no fill
+    int offlineErrorCode = -1009;  // no network
     double closeAfterSeconds = 0;
     double revenue = 0.0125;
     std::vector<std::string> networks{"AppLovin", "Google AdMob", "Unity Ads", "AdMob", "Google Ad Manager Native"};
@@ -149,6 +151,7 @@ class SimulatedAdMediation final : public AdMediation {
   void later(double seconds, std::function<void()> fn);
   AdInfoData info(const std::string& unit, const char* format);
   bool fills();
+  bool offline() const;
   Settings s_;
   bool debuggerOpen_ = false;
   bool keySet_ = false, interReady_ = false, appOpenReady_ = false, bannerVisible_ = false, bannerLoaded_ = false;

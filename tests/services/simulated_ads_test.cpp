@@ -127,6 +127,25 @@ TEST_F(SimulatedAdsTest, NoFillFailsTheLoadsWithTheConfiguredCodeAndTheFrontRetr
   EXPECT_EQ(AdsManager::Insatance->interstitialRetryAttempt, 2);
 }
 
+TEST_F(SimulatedAdsTest, OfflineNothingLoadsAndTheFrontRetriesUntilTheNetworkIsBack) {
+  reach.setOnline(false);
+  int code = 0;
+  seconds(0.6);  // the SDK initialises offline too
+  auto failed = net.listeners.interstitialLoadFailed;
+  net.listeners.interstitialLoadFailed = [&](const std::string& u, int c) {
+    code = c;
+    failed(u, c);
+  };
+  seconds(0.6);
+  EXPECT_FALSE(AdsManager::Insatance->isBannerAdLoaded);
+  EXPECT_EQ(code, -1009);
+  EXPECT_EQ(AdsManager::Insatance->interstitialRetryAttempt, 1);
+  reach.setOnline(true);
+  seconds(2.6);  // the retry after 2 s loads
+  EXPECT_TRUE(net.isInterstitialReady(""));
+  EXPECT_EQ(AdsManager::Insatance->interstitialRetryAttempt, 0);
+}
+
 TEST_F(SimulatedAdsTest, TheDebuggerListsEveryUnitWithItsState) {
   seconds(1.2);
   net.showMediationDebugger();
