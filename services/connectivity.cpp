@@ -83,6 +83,7 @@ rf::Routine CheckInternetZo::checkCycle() {
   co_await WaitForRealSeconds(waitTime);
   if (!offline()) {
     Running = true;
+    if (PanelToShow && PanelToShow->activeSelf()) rf::log::debug("connectivity: online again, the game goes on");
     setActive(PanelToShow, false);
     rf::Time::setTimeScale(1);
     waitTime = 10;
@@ -92,6 +93,7 @@ rf::Routine CheckInternetZo::checkCycle() {
     }
     startRoutine(checkCycle());
   } else {
+    rf::log::debug("connectivity: offline, the game waits behind the no-internet panel");
     rf::Time::setTimeScale(0);
     setActive(PanelToShow, true);
     Running = false;

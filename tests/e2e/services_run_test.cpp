@@ -132,3 +132,21 @@ TEST(ServicesTool, EventsListsTheQueueOldestFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// --offline: the gate's panel comes up 5 s after the Gameplay scene starts and holds the
+// game; the same run online never shows it.
+TEST(ServicesRun, OfflineTheGateHoldsTheGameBehindItsPanel) {
+  e2e::TempDir tmp;
+  const std::string args = "--headless --seconds 9 --log-level debug --data-dir ";
+  auto offline = e2e::run("ragfling", args + (tmp.path / "off").string() + " --offline");
+  ASSERT_EQ(offline.exitCode, 0) << offline.out;
+  EXPECT_NE(offline.out.find("connectivity: offline, the game waits behind the no-internet panel"), std::string::npos)
+      << offline.out;
+  auto online = e2e::run("ragfling", args + (tmp.path / "on").string());
+  ASSERT_EQ(online.exitCode, 0) << online.out;
+  EXPECT_EQ(online.out.find("connectivity: offline"), std::string::npos) << online.out;
+}
+
+}  // namespace
