@@ -17,7 +17,8 @@
 //   test_ads_error_code  RAGFLING_TEST_ADS_ERROR_CODE        204 (the code of a load without fill)
 //
 // The network-settings command is a program and its arguments split on spaces; it is
-// run without a shell. The SDK key is never logged or shown: describe() masks it.
+// run without a shell. The SDK key is never logged or shown: messages about it give its
+// length and origin, never its characters. docs/services.md has the whole table.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
