@@ -203,6 +203,7 @@ TEST_F(AdPictures, TheBannerStripIsFreeOfGameControls) {
   AdsManager::Insatance->ShowBanner();
   engine.frame();
   ASSERT_TRUE(shown("Test Ads/Banner"));
+  picture("test-banner.png");
   const rf::Rect banner = ui("Test Ads/Banner")->getComponent<rf::RectTransform>()->screenRect();
   EXPECT_GT(banner.height, 40) << "a phone banner's height";
   EXPECT_EQ(banner.y, 0);
@@ -222,7 +223,6 @@ TEST_F(AdPictures, TheBannerStripIsFreeOfGameControls) {
     EXPECT_GT(buttons, 0) << panel;
     if (p) p->setActive(false);
   }
-  picture("test-banner.png");
   AdsManager::BannerAdShowon = false;
   servicescall::servicesInitialized = false;
   CheckInternetZo::Instance = nullptr;
