@@ -124,6 +124,24 @@ TEST_F(ConnectivityTest, PingResultByRoundTripAndBudget) {
   }
 }
 
+// The budget is game time: while the game is frozen a slow answer still counts.
+TEST_F(ConnectivityTest, ThePingBudgetStandsStillWithGameTime) {
+  auto* p = make<CheckInternetPing_Vu>("Ping");
+  int calls = 0;
+  bool result = false;
+  p->CheckInternetConnection([&](bool ok, const std::shared_ptr<rf::PingRequest>&) {
+    ++calls;
+    result = ok;
+  });
+  rf::Time::setTimeScale(0);
+  seconds(2);
+  EXPECT_EQ(calls, 0);
+  ping.requests.back()->answer(40);
+  seconds(0.1);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(result);
+}
+
 TEST(DesktopPing, EchoToLoopbackAnswersOrReportsNoSocket) {
   rf::DesktopPing ping;
   auto r = ping.start("127.0.0.1");
