@@ -43,10 +43,11 @@ rf::AppHooks appHooks() {
     static rf::FixedReachability headlessOnline;
     rf::Reachability::setCurrent(engine.headless() && !opt.offline ? &headlessOnline : nullptr);
     rf::DesktopRemoteConfig::setOffline(opt.offline);
-    // In a window the player closes a test ad; headless it closes at the next frame.
+    // In a window the player closes a test ad; headless, or in an autoplay run with
+    // nobody to close it, it closes at the next frame.
     if (auto* ads = dynamic_cast<rf::SimulatedAdMediation*>(&rf::AdMediation::current())) {
       const auto& d = rf::DeploymentSettings::current();
-      ads->settings().closeAfterSeconds = engine.headless() ? 0 : -1;
+      ads->settings().closeAfterSeconds = engine.headless() || opt.autoplay ? 0 : -1;
       ads->settings().fillRate = d.testAdsFillRate;
       ads->settings().latencySeconds = d.testAdsLatency;
       ads->settings().errorCode = d.testAdsErrorCode;

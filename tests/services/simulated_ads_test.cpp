@@ -1,7 +1,9 @@
 // The simulated mediation network and the overlay that draws its test ads.
 #include <thread>
 
+#include "engine/app/options.h"
 #include "engine/platform/collector_server.h"
+#include "game/game_app.h"
 #include "engine/ui/text.h"
 #include "services/connectivity.h"
 #include "services/services_fixture.h"
@@ -203,6 +205,35 @@ TEST(DesktopRemoteConfigHttp, FetchesFromTheLoopbackServerAndFailsWhenItIsGone) 
   ASSERT_TRUE(done);
   EXPECT_EQ(gone.lastFetchStatus(), rf::FetchStatus::Failure);
   EXPECT_EQ(gone.getDouble("inter_frequencyValue"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The game's set-up: in a window the player closes a test ad; headless, and in an
+// autoplay run, which has nobody to close it, it closes at the next frame (an autoplay
+// in a window stood still behind the first interstitial).
+TEST(SimulatedAdsSetUp, OnlyAPlayerInAWindowIsLeftToCloseTheAd) {
+  auto* net = dynamic_cast<rf::SimulatedAdMediation*>(&rf::AdMediation::current());
+  ASSERT_NE(net, nullptr);
+  const double before = net->settings().closeAfterSeconds;
+  struct Case {
+    bool headless, autoplay;
+    double closeAfter;
+  } cases[] = {{false, false, -1}, {false, true, 0}, {true, false, 0}, {true, true, 0}};
+  for (const auto& c : cases) {
+    rf::Engine engine;
+    engine.setHeadless(c.headless);
+    rf::RunOptions opt;
+    opt.headless = c.headless;
+    opt.autoplay = c.autoplay;
+    std::string error;
+    ASSERT_TRUE(game::appHooks().setup(engine, opt, error)) << error;
+    EXPECT_EQ(net->settings().closeAfterSeconds, c.closeAfter) << c.headless << c.autoplay;
+    rf::Reachability::setCurrent(nullptr);
+  }
+  net->settings().closeAfterSeconds = before;
 }
 
 }  // namespace
