@@ -179,6 +179,25 @@ TEST(Deployment, SettingsFileErrorsNameTheLineAndTheKeyIsNeverShown) {
   EXPECT_EQ(s.bannerUnit, "0123456789abcdef");
 }
 
+TEST(Deployment, TheEnvironmentOverridesTheFileAndIsNamedInItsErrors) {
+  services::TempDir tmp;
+  const auto file = tmp.path / "deployment.yaml";
+  { std::ofstream(file) << "banner_unit: 0123456789abcdef\nping_address: 127.0.0.1\n"; }
+  setenv("RAGFLING_BANNER_UNIT", "0123456789ABCDEF", 1);
+  setenv("RAGFLING_NETWORK_SETTINGS_COMMAND", "nm-connection-editor --show wifi", 1);
+  std::vector<std::string> errors;
+  auto s = rf::DeploymentSettings::load(file, errors);
+  unsetenv("RAGFLING_BANNER_UNIT");
+  unsetenv("RAGFLING_NETWORK_SETTINGS_COMMAND");
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(s.bannerUnit, "0123456789ABCDEF");
+  EXPECT_EQ(s.pingAddress, "127.0.0.1");
+  EXPECT_EQ(s.networkSettingsCommand, (std::vector<std::string>{"nm-connection-editor", "--show", "wifi"}));
+  bool named = false;
+  for (const auto& e : s.adSettingsErrors()) named |= e.rfind("RAGFLING_BANNER_UNIT: banner_unit:", 0) == 0;
+  EXPECT_TRUE(named) << "upper-case hexadecimal is refused, with the variable it came from";
+}
+
 TEST(Deployment, TestAdNumbersOutOfRangeKeepTheirDefaults) {
   services::TempDir tmp;
   const auto file = tmp.path / "deployment.yaml";
