@@ -120,6 +120,23 @@ struct AdPictures : ::testing::Test {
     return all;
   }
 
+  // The Gameplay scene after its first second: the SDK has initialised (0.5 s) and the
+  // ads have loaded (0.5 s later); the banner is up. False when it could not be set up.
+  static bool startGameplay(rf::Engine& engine) {
+    rf::installSystems(engine);
+    game::registerTypes();
+    std::vector<rf::FileError> errors;
+    EXPECT_TRUE(rf::useSceneFiles(engine.scenes(), errors)) << rf::formatErrors(errors);
+    if (!errors.empty() || !engine.scenes().loadNow("Gameplay")) return false;
+    engine.runFrames(75);
+    AdsManager* front = AdsManager::Insatance.get();
+    EXPECT_TRUE(front && front->isBannerAdLoaded);
+    if (!front || !front->isBannerAdLoaded) return false;
+    front->ShowBanner();
+    engine.frame();
+    return shown("Test Ads/Banner");
+  }
+
   struct Shots {
     rf::Image banner, debugger, interstitial;
   };
@@ -139,18 +156,10 @@ struct AdPictures : ::testing::Test {
 
     Shots shots;
     rf::Engine engine;
-    rf::installSystems(engine);
-    game::registerTypes();
-    std::vector<rf::FileError> errors;
-    EXPECT_TRUE(rf::useSceneFiles(engine.scenes(), errors)) << rf::formatErrors(errors);
-    EXPECT_TRUE(engine.scenes().loadNow("Gameplay"));
-    engine.runFrames(75);  // the SDK initialises after 0.5 s and the ads load 0.5 s later
+    EXPECT_TRUE(startGameplay(engine));
     AdsManager* front = AdsManager::Insatance.get();
-    EXPECT_TRUE(front && front->isBannerAdLoaded);
     if (!front) return shots;
     EXPECT_EQ(front->MediationSdkKey, key) << "the front has the key";
-    front->ShowBanner();
-    engine.frame();
     shots.banner = picture("");
 
     click("Settings Button");
@@ -193,16 +202,7 @@ TEST_F(AdPictures, TheBannerStripIsFreeOfGameControls) {
   rf::SimulatedAdMediation net(s);
   rf::AdMediation::setCurrent(&net);
   rf::Engine engine;
-  rf::installSystems(engine);
-  game::registerTypes();
-  std::vector<rf::FileError> errors;
-  ASSERT_TRUE(rf::useSceneFiles(engine.scenes(), errors)) << rf::formatErrors(errors);
-  ASSERT_TRUE(engine.scenes().loadNow("Gameplay"));
-  engine.runFrames(75);
-  ASSERT_TRUE(AdsManager::Insatance && AdsManager::Insatance->isBannerAdLoaded);
-  AdsManager::Insatance->ShowBanner();
-  engine.frame();
-  ASSERT_TRUE(shown("Test Ads/Banner"));
+  ASSERT_TRUE(startGameplay(engine));
   picture("test-banner.png");
   const rf::Rect banner = ui("Test Ads/Banner")->getComponent<rf::RectTransform>()->screenRect();
   EXPECT_GT(banner.height, 40) << "a phone banner's height";
