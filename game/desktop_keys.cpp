@@ -2,6 +2,7 @@
 
 #include "engine/platform/reachability.h"
 
+#include "engine/core/game_object.h"
 #include "engine/input/input.h"
 #include "engine/render/debug_draw.h"
 #include "game/game_manager.h"
@@ -9,6 +10,7 @@
 void DesktopKeys::update() {
   if (rf::Input::getKeyDown(rf::Key::F3)) rf::debug::setEnabled(!rf::debug::enabled());
   if (rf::Input::getKeyDown(rf::Key::O)) rf::DesktopReachability::toggleSimulatedOutage();
+  if (rewardPanel && rf::Input::getKeyDown(rf::Key::A)) rewardPanel->setActive(!rewardPanel->activeSelf());
   GameManager* gm = GameManager::instance.get();
   if (!gm) return;
   if (gm->isWin) return;
@@ -26,5 +28,5 @@ void DesktopKeys::update() {
 }
 
 void DesktopKeys::reflect(rf::TypeBuilder<DesktopKeys>& t) {
-  t.field("nextLevelKey", &DesktopKeys::nextLevelKey);
+  t.field("nextLevelKey", &DesktopKeys::nextLevelKey).field("rewardPanel", &DesktopKeys::rewardPanel);
 }

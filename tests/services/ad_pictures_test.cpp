@@ -12,6 +12,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/input/input_system.h"
 #include "engine/io/file_error.h"
 #include "engine/io/paths.h"
 #include "engine/io/prefs.h"
@@ -29,8 +30,10 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/register_types.h"
+#include "services/ad_panels.h"
 #include "services/ads_manager.h"
 #include "services/connectivity.h"
+#include "services/data_vu.h"
 #include "services/servicescall.h"
 #include "services/temp_dir.h"
 
@@ -209,7 +212,7 @@ TEST_F(AdPictures, TheBannerStripIsFreeOfGameControls) {
   EXPECT_EQ(banner.y, 0);
 
   rf::GameObject* testAds = ui("Test Ads");
-  for (const char* panel : {"", "Settings Window", "Shop Panel", "Rate Us", "No Internet", "Complete Panel"}) {
+  for (const char* panel : {"", "Settings Window", "Shop Panel", "Rate Us", "No Internet", "Complete Panel", "Reward Panel"}) {
     rf::GameObject* p = *panel ? ui(panel) : nullptr;
     if (p) p->setActive(true);
     engine.frame();
@@ -223,6 +226,83 @@ TEST_F(AdPictures, TheBannerStripIsFreeOfGameControls) {
     EXPECT_GT(buttons, 0) << panel;
     if (p) p->setActive(false);
   }
+  AdsManager::BannerAdShowon = false;
+  servicescall::servicesInitialized = false;
+  CheckInternetZo::Instance = nullptr;
+}
+
+// What the interface shows: every element's path, whether it is shown, and its text.
+std::string visibleState() {
+  std::string all;
+  for (rf::Transform* t : rf::GameObject::find("GameManager/Canvas")->getComponentsInChildren<rf::Transform>(true)) {
+    rf::GameObject* o = t->gameObject();
+    all += o->name() + (o->activeInHierarchy() ? " on" : " off");
+    if (rf::Text* text = o->getComponent<rf::Text>()) all += " " + text->text;
+    all += "\n";
+  }
+  return all;
+}
+
+// The developer's rewarded-ad panel: A opens it, each rewarded button (tapped where it is
+// drawn) stores its own ad type and changes nothing else on screen, Back closes it.
+TEST_F(AdPictures, TheRewardPanelStoresTheAdTypeAndNothingElse) {
+  rf::SimulatedAdMediation::Settings s;
+  s.closeAfterSeconds = -1;
+  rf::SimulatedAdMediation net(s);
+  rf::AdMediation::setCurrent(&net);
+  rf::Engine engine;
+  ASSERT_TRUE(startGameplay(engine));
+  ASSERT_TRUE(RewardedAdsController::Instance) << "the scene holds the rewarded controller";
+  rf::InputSystem& input = engine.system<rf::InputSystem>();
+  auto key = [&](rf::Key k) {
+    input.queueKeyDown(k);
+    engine.frame();
+    input.queueKeyUp(k);
+    engine.frame();
+  };
+  auto tap = [&](const char* path) {
+    const rf::Rect r = ui(path)->getComponent<rf::RectTransform>()->screenRect();
+    const glm::vec2 at(r.x + r.width / 2, r.y + r.height / 2);
+    input.queuePointerDown(at);
+    engine.frame();
+    input.queuePointerUp(at);
+    engine.frame();
+  };
+
+  EXPECT_FALSE(shown("Reward Panel"));
+  key(rf::Key::A);
+  ASSERT_TRUE(shown("Reward Panel"));
+  EXPECT_EQ(RewardPanel::Instance.get(), ui("Reward Panel")->getComponent<RewardPanel>());
+  picture("reward-panel.png");
+
+  const std::string before = visibleState();
+  const size_t events = analytics.events.size();
+  for (int type : {2, 1, 3}) {
+    const std::string button = "Reward Panel/Card/Reward " + std::to_string(type);
+    tap(button.c_str());
+    EXPECT_EQ(Data_Vu::AdType, type) << button;
+    EXPECT_EQ(visibleState(), before) << button;
+    EXPECT_EQ(rf::Time::timeScale(), 1) << button;
+  }
+  EXPECT_EQ(analytics.events.size(), events) << "a rewarded button sends nothing";
+
+  tap("Reward Panel/Card/Debugger Button");
+  EXPECT_TRUE(shown("Test Ads/Debugger"));
+  click("Test Ads/Debugger/Close Button");
+  engine.frame();
+  EXPECT_FALSE(shown("Test Ads/Debugger"));
+  EXPECT_TRUE(shown("Reward Panel")) << "the debugger closes back onto the panel";
+  tap("Reward Panel/Card/Back Button");
+  EXPECT_FALSE(shown("Reward Panel"));
+  EXPECT_EQ(Data_Vu::AdType, 3) << "closing keeps the last type";
+  key(rf::Key::A);
+  EXPECT_TRUE(shown("Reward Panel"));
+  key(rf::Key::A);
+  EXPECT_FALSE(shown("Reward Panel")) << "A closes it as well";
+
+  Data_Vu::AdType = 0;
+  RewardPanel::Instance = nullptr;
+  RewardedAdsController::Instance = nullptr;
   AdsManager::BannerAdShowon = false;
   servicescall::servicesInitialized = false;
   CheckInternetZo::Instance = nullptr;
