@@ -250,7 +250,7 @@ TEST_F(LevelPicture, AJellyLidHeldUpByItsParticles) {
   rf::SoftBody* lid = rf::GameObject::find("Soft Bodies/Soft Block/Jelly")->getComponent<rf::SoftBody>();
   ASSERT_TRUE(lid);
   const float rest = lid->centerOfMass().y;
-  playFor(1.1);
+  playFor(1.3);
   auto* drag = rf::findObjectOfType<forcePoint1>();
   ASSERT_TRUE(drag);
   EXPECT_TRUE(drag->isSoftBodyPicked) << "the touch took the jelly, not the dummy";
