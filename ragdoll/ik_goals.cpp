@@ -11,6 +11,10 @@ void ik_goals::setGoal(rf::Animator& a, rf::IKGoal g, const rf::Ref<rf::GameObje
 using ik_goals::setGoal;
 using rf::IKGoal;
 
+void IKScript::start() {
+  if (animator) animator->addIKListener(this);
+}
+
 void IKScript::onAnimatorIK(int) {
   if (!animator || !ikActive) return;
   setGoal(*animator, IKGoal::LeftHand, Lfoot);
@@ -22,6 +26,10 @@ void IKScript::reflect(rf::TypeBuilder<IKScript>& t) {
       .field("RFoot", &IKScript::RFoot)
       .field("animator", &IKScript::animator)
       .field("ikActive", &IKScript::ikActive);
+}
+
+void IKScript1::start() {
+  if (animator) animator->addIKListener(this);
 }
 
 void IKScript1::onAnimatorIK(int) {
@@ -43,6 +51,7 @@ void IKScript1::reflect(rf::TypeBuilder<IKScript1>& t) {
 
 void RagdollBikeIK::start() {
   if (ragdoll) ragdollAnimator = ragdoll->getComponent<rf::Animator>();
+  if (ragdollAnimator) ragdollAnimator->addIKListener(this);
   seat();
 }
 

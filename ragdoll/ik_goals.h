@@ -1,6 +1,7 @@
 #pragma once
-// Goals for the animation's IK pass, set each frame from onAnimatorIK (so these sit on
-// the object of the animator they drive). Setting a goal: position and rotation weight
+// Goals for the animation's IK pass, set each frame from onAnimatorIK: on the object of
+// the animator they drive, or anywhere else (a bike's or a bar's prefab root), where
+// they join that animator's IK pass on their first frame. Setting a goal: position and rotation weight
 // 1, position and rotation those of the target node. A missing target node leaves its
 // goal unset (weight 0, the animation as it is).
 //   IKScript        while ikActive: left hand <- Lfoot, right hand <- RFoot (hands on
@@ -27,6 +28,7 @@ class IKScript : public rf::Behaviour {
   rf::Ref<rf::Animator> animator;
   bool ikActive = false;
 
+  void start() override;
   void onAnimatorIK(int layer) override;
   static void reflect(rf::TypeBuilder<IKScript>& t);
 };
@@ -40,6 +42,7 @@ class IKScript1 : public rf::Behaviour {
   rf::Ref<rf::Animator> animator;
   bool ikActive = false;
 
+  void start() override;
   void onAnimatorIK(int layer) override;
   static void reflect(rf::TypeBuilder<IKScript1>& t);
 };

@@ -1,5 +1,6 @@
 #include "engine/anim/animator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/anim_assets.h"
@@ -151,6 +152,15 @@ void Animator::restoreIK() {
   }
 }
 
+void Animator::addIKListener(Component* c) {
+  if (!c || c->gameObject() == gameObject()) return;  // its own components are called anyway
+  for (const Ref<Component>& l : ikListeners_)
+    if (l.get() == c) return;
+  ikListeners_.erase(std::remove_if(ikListeners_.begin(), ikListeners_.end(), [](const Ref<Component>& l) { return !l; }),
+                     ikListeners_.end());
+  ikListeners_.emplace_back(c);
+}
+
 void Animator::runIK() {
   for (Goal& g : goals_) g.positionWeight = g.rotationWeight = 0, g.hasHint = false;
   Ref<Animator> self(this);
@@ -158,6 +168,11 @@ void Animator::runIK() {
   for (size_t i = 0; i < go->components().size(); ++i) {
     Component* c = go->components()[i].get();
     if (c->isActiveAndEnabled() && c->started() && !c->destroyPending()) c->onAnimatorIK(0);
+    if (!self || !isActiveAndEnabled()) return;
+  }
+  for (size_t i = 0; i < ikListeners_.size(); ++i) {
+    Component* c = ikListeners_[i].get();
+    if (c && c->isActiveAndEnabled() && c->started() && !c->destroyPending()) c->onAnimatorIK(0);
     if (!self || !isActiveAndEnabled()) return;
   }
   if (!ikBonesResolved_) {

@@ -11,8 +11,9 @@
 //  4. the current state's clip is sampled and written to the bound objects (blended
 //     with the previous state during a cross-fade);
 //  5. IK pass: goal weights are reset to 0, onAnimatorIK(0) is called on every live
-//     component of this object (they set goals for this frame), then each goal with a
-//     weight above 0 is solved with two-bone IK on its chain.
+//     component of this object and then on each live listener added with
+//     addIKListener (they set goals for this frame), then each goal with a weight above
+//     0 is solved with two-bone IK on its chain.
 // A disabled animator is frozen: it keeps its state, time and parameters and writes
 // nothing until enabled again. Events call registered methods by name (reflect.h) on
 // the components of the animator's own object.
@@ -84,6 +85,10 @@ class Animator : public Behaviour {
   // names (thigh.l / calf.l / foot.l, ..., upperarm.r / forearm.r / hand.r).
   void setIKChain(IKGoal g, Transform* upper, Transform* mid, Transform* end);
 
+  // A component elsewhere (say, on a prefab's root) that sets this animator's goals in
+  // its onAnimatorIK, called after this object's own. Added once; gone when destroyed.
+  void addIKListener(Component* c);
+
   // One animator update (the AnimSystem calls this; tests may call it directly).
   void advance(float dt);
 
@@ -118,6 +123,7 @@ class Animator : public Behaviour {
   std::unique_ptr<detail::StatePlayer> player_;
   bool ikBonesResolved_ = false;
   Goal goals_[kIKGoalCount];
+  std::vector<Ref<Component>> ikListeners_;
 };
 
 }  // namespace rf

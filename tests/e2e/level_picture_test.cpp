@@ -2,7 +2,8 @@
 // shows the game: a dummy carried over the spike bed (line and finger icon), the glass
 // case coming down with the broken, grey dummy, and a dummy turning red in the heated
 // tub; a saw cutting, a blast and a fan's wind in their own levels; and a
-// strip of a flick and the throw it makes in level 1. With RAGFLING_SHOT_DIR set the
+// strip of a flick and the throw it makes in level 1; a dummy landing on a bouncy jelly
+// and a jelly lid held up by its particles. With RAGFLING_SHOT_DIR set the
 // pictures are written there as PNGs (docs/screenshots/play-*.png and strip-fling.png
 // come from this test).
 //
@@ -17,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include "drag/force_point_1.h"
 #include "drag/force_point_zo.h"
 #include "e2e/level_fixture.h"
 #include "engine/puppet/figure_look.h"
@@ -26,6 +28,8 @@
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "engine/puppet/puppet_scale.h"
+#include "engine/softbody/soft_body.h"
+#include "hazards/force_jelly_zo.h"
 #include "hazards/getglass.h"
 #include "hazards/power_up_size.h"
 #include "hazards/press_button.h"
@@ -221,6 +225,38 @@ TEST_F(LevelPicture, TheButtonDropsAPowerUpOnTheDummyAndItGrows) {
   EXPECT_GT(grow->figureScaling->masterScale, 1.2f) << "growing";
   EXPECT_FALSE(won()) << "not yet up in the saw";
   EXPECT_GT(variety(picture("play-button.png")), 12);
+}
+
+// Level 33: the dummy let go over the jelly, drawn in the step it strikes and throws
+// him upward (it rests from then on), before he reaches the saw.
+TEST_F(LevelPicture, ADummyLandingOnTheBouncyJelly) {
+  open(33);
+  play("level033");
+  auto* jelly = rf::GameObject::find("Jelly")->getComponent<ForceJellyZo>();
+  ASSERT_TRUE(jelly);
+  e2e::Watch w;
+  for (int i = 0; i < 5 * 60 && jelly->canApplyForce; ++i) frame(w);
+  EXPECT_FALSE(jelly->canApplyForce) << "the dummy never struck the jelly";
+  EXPECT_FALSE(rf::Input::getMouseButton(0)) << "let go before he lands";
+  EXPECT_FALSE(won());
+  EXPECT_GT(variety(picture("play-jelly.png")), 12);
+}
+
+// Level 34: the jelly lid held up by the particles under the finger (a soft pick draws
+// no line), the bomb bare in its crate and the dummy untouched beside it.
+TEST_F(LevelPicture, AJellyLidHeldUpByItsParticles) {
+  open(34);
+  play("level034");
+  rf::SoftBody* lid = rf::GameObject::find("Soft Bodies/Soft Block/Jelly")->getComponent<rf::SoftBody>();
+  ASSERT_TRUE(lid);
+  const float rest = lid->centerOfMass().y;
+  playFor(1.3);
+  auto* drag = rf::findObjectOfType<forcePoint1>();
+  ASSERT_TRUE(drag);
+  EXPECT_TRUE(drag->isSoftBodyPicked) << "the touch took the jelly, not the dummy";
+  EXPECT_GT(lid->centerOfMass().y, rest + 1.0f) << "lifted off the bomb";
+  EXPECT_FALSE(anyBroken());
+  EXPECT_GT(variety(picture("play-soft-grab.png")), 12);
 }
 
 // A finger track at a finger's pace, one move a frame: from `from` to `to` (normalised

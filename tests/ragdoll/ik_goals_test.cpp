@@ -5,6 +5,7 @@
 #include "engine/app/engine_setup.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "ragdoll/custom_ik_controller.h"
 #include "ragdoll/ik_goals.h"
 
@@ -53,6 +54,26 @@ TEST_F(IkTest, GoalsAreSetOnlyWhileIkIsOn) {
   all->onAnimatorIK(0);
   EXPECT_EQ(weights(*anim), 8.0f);
   EXPECT_EQ(anim->getIKPosition(IKGoal::RightFoot), vec3(1, 2, 3));
+}
+
+// A prefab's root can carry the goals for a figure nested in it: once started, a goal
+// behaviour on another object takes part in its animator's IK pass.
+TEST_F(IkTest, GoalsOnAnotherObjectJoinTheAnimatorsPass) {
+  GameObject* fig = node("Figure", vec3(0));
+  auto* anim = fig->addComponent<rf::Animator>();
+  GameObject* rig = node("Bars", vec3(0));
+  auto* hands = rig->addComponent<IKScript>();
+  hands->animator = anim;
+  hands->Lfoot = hands->RFoot = node("Bar", vec3(0, 2, 0));
+  hands->ikActive = true;
+  engine.frame();
+  anim->advance(0.02f);
+  EXPECT_EQ(weights(*anim), 4.0f);
+  EXPECT_EQ(anim->getIKPosition(IKGoal::RightHand), vec3(0, 2, 0));
+  rf::destroy(rig);
+  engine.frame();
+  anim->advance(0.02f);
+  EXPECT_EQ(weights(*anim), 0.0f) << "a destroyed listener is skipped";
 }
 
 TEST_F(IkTest, TheBikeKeepsItsRiderSeatedWithOrWithoutAnAnimator) {
