@@ -146,7 +146,7 @@ class BoxCapsuleAlgorithm : public btActivatingCollisionAlgorithm {
  public:
   BoxCapsuleAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* w0,
                       const btCollisionObjectWrapper* w1)
-      : btActivatingCollisionAlgorithm(ci, w0, w1) {}
+      : btActivatingCollisionAlgorithm(ci, w0, w1), manifold_(ci.m_manifold) {}  // a compound may share one
 
   ~BoxCapsuleAlgorithm() override {
     if (ownManifold_ && manifold_) m_dispatcher->releaseManifold(manifold_);
