@@ -88,16 +88,35 @@ void headCollisionBreak::breakSequence() {
     puppet->pinPow = kBrokenPinPow;
     puppet->fixTargetTransforms = false;
     // B5
-    limbJoints.clear();
-    for (rf::ConfigurableJoint* j : puppet->gameObject()->getComponentsInChildren<rf::ConfigurableJoint>()) {
-      limbJoints.emplace_back(j);
-      j->setXMotion(rf::JointMotion::Free);
-      j->setYMotion(rf::JointMotion::Free);
-      j->setZMotion(rf::JointMotion::Free);
+    gatherJoints();
+    for (rf::Ref<rf::ConfigurableJoint>& ref : limbJoints) {
+      rf::ConfigurableJoint* j = ref.get();
+      // Already free (an earlier break of the figure): each setter applies the limits
+      // to the physics joint again.
+      if (j->xMotion() != rf::JointMotion::Free) j->setXMotion(rf::JointMotion::Free);
+      if (j->yMotion() != rf::JointMotion::Free) j->setYMotion(rf::JointMotion::Free);
+      if (j->zMotion() != rf::JointMotion::Free) j->setZMotion(rf::JointMotion::Free);
     }
   }
   // B6
   greySkin();
+}
+
+// The puppet's joints below its object, as getComponentsInChildren finds them (active,
+// not being destroyed): walked once per figure, then taken from the record.
+void headCollisionBreak::gatherJoints() {
+  limbJoints.clear();
+  if (ragdollRef && ragdollRef->jointsGathered) {
+    for (const rf::Ref<rf::ConfigurableJoint>& j : ragdollRef->brokenJoints)
+      if (j && !j->destroyPending() && j->gameObject()->activeInHierarchy()) limbJoints.push_back(j);
+    return;
+  }
+  for (rf::ConfigurableJoint* j : puppet->gameObject()->getComponentsInChildren<rf::ConfigurableJoint>())
+    limbJoints.emplace_back(j);
+  if (ragdollRef) {
+    ragdollRef->brokenJoints = limbJoints;
+    ragdollRef->jointsGathered = true;
+  }
 }
 
 void headCollisionBreak::greySkin() {

@@ -68,6 +68,7 @@ class headCollisionBreak : public rf::Behaviour {
  private:
   void findParts();
   void breakSequence();  // B1..B6
+  void gatherJoints();   // into limbJoints, for B5
   void winIfAlone();     // GameManager::Win when this is the level's only figure
   void greySkin();
 

@@ -7,14 +7,22 @@
 //  isbreakerOnly    set once the figure is broken; never cleared in a level
 //  numberofRagdoll  figures in the level: 1 means breaking this figure wins at once,
 //                   anything else leaves the win to the two-figure watcher
+// It also keeps, unreflected, the figure's joints as its first break gathered them
+// (headCollisionBreak): every limb that touches something in the impact breaks in the
+// same frame, and each walking the whole figure for them was a tenth of that frame.
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "engine/physics/configurable_joint.h"
 
 class RagdollRef : public rf::Behaviour {
  public:
   float ragdollNumber = 0;
   bool isbreakerOnly = false;
   int numberofRagdoll = 1;
+  std::vector<rf::Ref<rf::ConfigurableJoint>> brokenJoints;  // valid once jointsGathered
+  bool jointsGathered = false;
 
   static void reflect(rf::TypeBuilder<RagdollRef>& t) {
     t.field("ragdollNumber", &RagdollRef::ragdollNumber)

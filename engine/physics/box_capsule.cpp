@@ -1,10 +1,10 @@
 #include "engine/physics/internal/box_capsule.h"
 
 #include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
+#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionConfiguration.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
-#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
@@ -14,75 +14,245 @@
 namespace rf::physics_detail {
 namespace {
 
-// Room for the search's own rounding: a pair this much farther apart than Bullet keeps
-// contacts is surely apart.
-constexpr btScalar kSlack = 0.01f;
+// How far a point lies outside the box's core [-h, h], squared.
+btScalar outside2(const btVector3& p, const btVector3& h) {
+  btScalar s = 0;
+  for (int i = 0; i < 3; ++i) {
+    const btScalar o = btFabs(p[i]) - h[i];
+    if (o > 0) s += o * o;
+  }
+  return s;
+}
 
-class BoxCapsuleAlgorithm : public btConvexConvexAlgorithm {
+// The parameter t in [0, 1] of the segment a + t d nearest the core [-h, h]. The
+// squared distance is piecewise quadratic in t, its pieces split where the segment
+// crosses a face plane of the core; each piece's minimum is found in closed form.
+btScalar nearestOnSegment(const btVector3& a, const btVector3& d, const btVector3& h, btScalar& best2) {
+  btScalar ts[8];
+  int n = 0;
+  ts[n++] = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (btFabs(d[i]) < btScalar(1e-9)) continue;
+    for (btScalar side : {-h[i], h[i]}) {
+      const btScalar t = (side - a[i]) / d[i];
+      if (t > 0 && t < 1) ts[n++] = t;
+    }
+  }
+  ts[n++] = 1;
+  for (int i = 1; i < n; ++i)  // at most eight: insertion sort
+    for (int j = i; j > 0 && ts[j] < ts[j - 1]; --j) btSwap(ts[j], ts[j - 1]);
+  btScalar bestT = 0;
+  best2 = BT_LARGE_FLOAT;
+  for (int k = 0; k + 1 < n; ++k) {
+    const btScalar t0 = ts[k], t1 = ts[k + 1];
+    if (t1 <= t0 && n > 2) continue;
+    const btScalar mid = btScalar(0.5) * (t0 + t1);
+    // On this piece: f(t) = A t^2 + 2 B t + C over the axes the segment is outside on.
+    btScalar A = 0, B = 0;
+    for (int i = 0; i < 3; ++i) {
+      const btScalar x = a[i] + mid * d[i];
+      btScalar e;
+      if (x > h[i]) e = a[i] - h[i];
+      else if (x < -h[i]) e = a[i] + h[i];
+      else continue;
+      A += d[i] * d[i];
+      B += d[i] * e;
+    }
+    const btScalar t = A > btScalar(1e-12) ? btClamped(-B / A, t0, t1) : mid;
+    const btScalar f = outside2(a + d * t, h);
+    if (f < best2) {
+      best2 = f;
+      bestT = t;
+    }
+  }
+  return bestT;
+}
+
+// Closest points of the segments p + s u and q + t v, s and t in [0, 1].
+void closestOfSegments(const btVector3& p, const btVector3& u, const btVector3& q, const btVector3& v,
+                       btScalar& s, btScalar& t) {
+  const btVector3 r = p - q;
+  const btScalar a = u.dot(u), e = v.dot(v), f = v.dot(r), c = u.dot(r), b = u.dot(v);
+  const btScalar denom = a * e - b * b;
+  s = denom > btScalar(1e-12) ? btClamped((b * f - c * e) / denom, btScalar(0), btScalar(1)) : btScalar(0.5);
+  t = e > btScalar(1e-12) ? (b * s + f) / e : btScalar(0);
+  if (t < 0) {
+    t = 0;
+    s = a > btScalar(1e-12) ? btClamped(-c / a, btScalar(0), btScalar(1)) : btScalar(0);
+  } else if (t > 1) {
+    t = 1;
+    s = a > btScalar(1e-12) ? btClamped((b - c) / a, btScalar(0), btScalar(1)) : btScalar(0);
+  }
+}
+
+// The segment reaches into the core: the least push of the segment out of it, over the
+// core's face normals and the segment crossed with each edge direction. Fills the
+// core-to-core contact in the box's frame: normal n, depth, deepest segment point s and
+// the matching point q on the core's surface.
+void overlap(const btVector3& a, const btVector3& d, const btVector3& h, btVector3& n, btScalar& depth,
+             btVector3& s, btVector3& q) {
+  const btVector3 b = a + d;
+  depth = BT_LARGE_FLOAT;
+  int axis = 0;  // 0..2 a face, 3..5 an edge direction
+  for (int k = 0; k < 6; ++k) {
+    btVector3 L(0, 0, 0);
+    if (k < 3) {
+      L[k] = 1;
+    } else {
+      btVector3 e(0, 0, 0);
+      e[k - 3] = 1;
+      L = d.cross(e);
+      const btScalar len2 = L.length2();
+      if (len2 < btScalar(1e-10) * (d.length2() + btScalar(1e-12))) continue;  // parallel to the edge
+      L /= btSqrt(len2);
+    }
+    const btScalar R = h.x() * btFabs(L.x()) + h.y() * btFabs(L.y()) + h.z() * btFabs(L.z());
+    const btScalar pa = a.dot(L), pb = b.dot(L);
+    const btScalar up = R - btMin(pa, pb);    // push along +L
+    const btScalar down = btMax(pa, pb) + R;  // push along -L
+    // Faces first on a tie (strictly smaller to switch), so a segment lying on a face
+    // is pushed along that face's normal.
+    if (up < depth - btScalar(1e-6)) {
+      depth = up;
+      n = L;
+      axis = k;
+    }
+    if (down < depth - btScalar(1e-6)) {
+      depth = down;
+      n = -L;
+      axis = k;
+    }
+  }
+  if (axis < 3) {
+    const btScalar pa = a.dot(n), pb = b.dot(n);
+    if (btFabs(pa - pb) < btScalar(1e-6)) s = a + d * btScalar(0.5);
+    else s = pa < pb ? a : b;
+    q = s + n * depth;
+    return;
+  }
+  // The core's edge along `axis - 3` that lies farthest along n.
+  const int i = axis - 3;
+  btVector3 from(0, 0, 0), along(0, 0, 0);
+  for (int j = 0; j < 3; ++j) from[j] = j == i ? -h[j] : (n[j] >= 0 ? h[j] : -h[j]);
+  along[i] = 2 * h[i];
+  btScalar ts, te;
+  closestOfSegments(a, d, from, along, ts, te);
+  s = a + d * ts;
+  q = from + along * te;
+  depth = (q - s).dot(n);
+}
+
+class BoxCapsuleAlgorithm : public btActivatingCollisionAlgorithm {
  public:
-  using btConvexConvexAlgorithm::btConvexConvexAlgorithm;
+  BoxCapsuleAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* w0,
+                      const btCollisionObjectWrapper* w1)
+      : btActivatingCollisionAlgorithm(ci, w0, w1), manifold_(ci.m_manifold) {}  // a compound may share one
 
-  void processCollision(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
-                        const btDispatcherInfo& info, btManifoldResult* out) override {
-    // The first call makes the manifold (its place in the dispatcher's list orders the
-    // solver), and a manifold holding points needs Bullet's refresh.
-    const btPersistentManifold* m = getManifold();
-    if (!m || m->getNumContacts() > 0 || !apart(w0, w1, *m, *out))
-      btConvexConvexAlgorithm::processCollision(w0, w1, info, out);
+  ~BoxCapsuleAlgorithm() override {
+    if (ownManifold_ && manifold_) m_dispatcher->releaseManifold(manifold_);
   }
 
- private:
-  static bool apart(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
-                    const btPersistentManifold& m, const btManifoldResult& out) {
+  void processCollision(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
+                        const btDispatcherInfo&, btManifoldResult* out) override {
+    // Made at the first call, as Bullet's convex algorithm does: the manifold's place
+    // in the dispatcher's list orders the solver.
+    if (!manifold_) {
+      manifold_ = m_dispatcher->getNewManifold(w0->getCollisionObject(), w1->getCollisionObject());
+      ownManifold_ = true;
+    }
+    out->setPersistentManifold(manifold_);
     const bool boxFirst = w0->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
     const btCollisionObjectWrapper* bw = boxFirst ? w0 : w1;
     const btCollisionObjectWrapper* cw = boxFirst ? w1 : w0;
-    const auto* box = static_cast<const btBoxShape*>(bw->getCollisionShape());
-    const auto* cap = static_cast<const btCapsuleShape*>(cw->getCollisionShape());
-    // The capsule's centre in the box's frame, and its distance from the box's core.
-    const btVector3 c = bw->getWorldTransform().invXform(cw->getWorldTransform().getOrigin());
-    const btVector3 h = box->getHalfExtentsWithoutMargin();
-    const btVector3 q(btMax(btFabs(c.x()) - h.x(), btScalar(0)), btMax(btFabs(c.y()) - h.y(), btScalar(0)),
-                      btMax(btFabs(c.z()) - h.z(), btScalar(0)));
-    const btScalar reach = cap->getHalfHeight() + cap->getRadius() + box->getMargin() +
-                           m.getContactBreakingThreshold() + out.m_closestPointDistanceThreshold + kSlack;
-    return q.length2() > reach * reach;
+    const btScalar reach = manifold_->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
+    BoxCapsuleContact c;
+    if (boxCapsuleContact(*static_cast<const btBoxShape*>(bw->getCollisionShape()), bw->getWorldTransform(),
+                          *static_cast<const btCapsuleShape*>(cw->getCollisionShape()), cw->getWorldTransform(),
+                          reach, c)) {
+      // Bullet's convention: the normal points from the second object to the first,
+      // the point lies on the second.
+      if (boxFirst) out->addContactPoint(-c.normal, c.onCapsule, c.distance);
+      else out->addContactPoint(c.normal, c.onBox, c.distance);
+    }
+    if (ownManifold_) out->refreshContactPoints();
   }
+
+  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                 btManifoldResult*) override {
+    return 1;  // the engine sweeps continuous bodies itself
+  }
+
+  void getAllContactManifolds(btManifoldArray& manifolds) override {
+    if (manifold_ && ownManifold_) manifolds.push_back(manifold_);
+  }
+
+ private:
+  btPersistentManifold* manifold_ = nullptr;
+  bool ownManifold_ = false;
 };
 
+// The algorithm takes the pair in either order itself, so neither function swaps.
 struct BoxCapsuleCreateFunc : btCollisionAlgorithmCreateFunc {
-  btConvexPenetrationDepthSolver* pdSolver;
-  int perturbations, perturbationThreshold;
-
-  BoxCapsuleCreateFunc(const btConvexConvexAlgorithm::CreateFunc& bullet, bool swapped)
-      : pdSolver(bullet.m_pdSolver),
-        perturbations(bullet.m_numPerturbationIterations),
-        perturbationThreshold(bullet.m_minimumPointsPerturbationThreshold) {
-    m_swapped = swapped;
-  }
 
   btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
                                                  const btCollisionObjectWrapper* w0,
                                                  const btCollisionObjectWrapper* w1) override {
     void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(BoxCapsuleAlgorithm));
-    return new (mem)
-        BoxCapsuleAlgorithm(ci.m_manifold, ci, w0, w1, pdSolver, perturbations, perturbationThreshold);
+    return new (mem) BoxCapsuleAlgorithm(ci, w0, w1);
   }
 };
 
 }  // namespace
 
+bool boxCapsuleContact(const btBoxShape& box, const btTransform& boxPose, const btCapsuleShape& capsule,
+                       const btTransform& capsulePose, btScalar maxDistance, BoxCapsuleContact& out) {
+  const btVector3 h = box.getHalfExtentsWithoutMargin();
+  const btScalar margins = box.getMargin() + capsule.getRadius();
+  const btScalar halfHeight = capsule.getHalfHeight();
+  // The capsule's segment in the box's frame.
+  const btTransform rel = boxPose.inverseTimes(capsulePose);
+  btVector3 axis(0, 0, 0);
+  axis[capsule.getUpAxis()] = halfHeight;
+  const btVector3 centre = rel.getOrigin();
+  const btVector3 half = rel.getBasis() * axis;
+  // Surely apart: the capsule's bounding sphere clears the core by more than the reach.
+  const btScalar sphere = halfHeight + margins + maxDistance;
+  if (outside2(centre, h) > sphere * sphere) return false;
+  const btVector3 a = centre - half, d = half * 2;
+
+  btScalar d2;
+  const btScalar t = nearestOnSegment(a, d, h, d2);
+  btVector3 n, s, q;
+  btScalar gap;  // core to core, along n
+  if (d2 > btScalar(1e-12)) {
+    gap = btSqrt(d2);
+    if (gap - margins > maxDistance) return false;
+    s = a + d * t;
+    q = s;
+    q.setMax(-h);
+    q.setMin(h);
+    n = (s - q) / gap;
+  } else {
+    btScalar depth;
+    overlap(a, d, h, n, depth, s, q);
+    gap = -depth;
+  }
+  const btMatrix3x3& basis = boxPose.getBasis();
+  out.normal = basis * n;
+  out.onBox = boxPose * (q + n * box.getMargin());
+  out.onCapsule = boxPose * (s - n * capsule.getRadius());
+  out.distance = gap - margins;
+  return true;
+}
+
 std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> registerBoxCapsule(
-    btCollisionDispatcher& dispatcher, btCollisionConfiguration& config) {
+    btCollisionDispatcher& dispatcher, btCollisionConfiguration&) {
   std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> funcs;
   for (bool boxFirst : {true, false}) {
-    const int a = boxFirst ? BOX_SHAPE_PROXYTYPE : CAPSULE_SHAPE_PROXYTYPE;
-    const int b = boxFirst ? CAPSULE_SHAPE_PROXYTYPE : BOX_SHAPE_PROXYTYPE;
-    auto* bullet =
-        dynamic_cast<btConvexConvexAlgorithm::CreateFunc*>(config.getCollisionAlgorithmCreateFunc(a, b));
-    if (!bullet) continue;
-    funcs.push_back(std::make_unique<BoxCapsuleCreateFunc>(*bullet, bullet->m_swapped));
-    dispatcher.registerCollisionCreateFunc(a, b, funcs.back().get());
+    funcs.push_back(std::make_unique<BoxCapsuleCreateFunc>());
+    dispatcher.registerCollisionCreateFunc(boxFirst ? BOX_SHAPE_PROXYTYPE : CAPSULE_SHAPE_PROXYTYPE,
+                                           boxFirst ? CAPSULE_SHAPE_PROXYTYPE : BOX_SHAPE_PROXYTYPE,
+                                           funcs.back().get());
   }
   return funcs;
 }

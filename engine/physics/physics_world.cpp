@@ -274,8 +274,12 @@ bool PhysicsWorld::Impl::isIgnored(uint32_t a, uint32_t b) const {
   return ignored.count(pairKey(a, b)) != 0;
 }
 
+// The body's pose shifted back by its centre of mass: the same values as the pose times
+// a pure translation, without multiplying its rotation by the identity (this is asked
+// for every joint and contact of the projection, several times a substep).
 btTransform PhysicsWorld::Impl::bodyPivot(const BodyRec& b) const {
-  return b.rb->getWorldTransform() * btTransform(btQuaternion::getIdentity(), toBt(-b.com));
+  const btTransform& t = b.rb->getWorldTransform();
+  return btTransform(t.getBasis(), t(toBt(-b.com)));
 }
 
 btTransform PhysicsWorld::Impl::colliderWorld(const ColliderRec& c) const {

@@ -1,73 +1,137 @@
-// The box-capsule shortcut: a world with it plays exactly as one with Bullet's own
-// convex search, pose for pose, with capsules landing on, sliding past and hovering
-// near boxes (pairs whose bounds overlap while they are apart).
+// The exact box-capsule contact: it agrees with Bullet's general convex search (GJK and
+// EPA) on distance and normal over many poses, apart and overlapping, and capsules
+// dropped in a raw Bullet world with it land on, slide past and rest on boxes.
 #include <gtest/gtest.h>
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 
-#include <cstring>
+#include <string>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "engine/physics/internal/box_capsule.h"
 
 namespace {
 
-struct RawWorld {
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> funcs;
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
+using rf::physics_detail::BoxCapsuleContact;
+using rf::physics_detail::boxCapsuleContact;
 
-  explicit RawWorld(bool shortcut) {
-    if (shortcut) funcs = rf::physics_detail::registerBoxCapsule(dispatcher, config);
-    world.setGravity(btVector3(0, -9.81f, 0));
-    add(new btBoxShape(btVector3(5, 0.5f, 5)), 0, btVector3(0, -0.5f, 0), btVector3(0, 0, 0));    // floor
-    add(new btBoxShape(btVector3(0.3f, 1, 0.3f)), 0, btVector3(1.2f, 1, 0), btVector3(0, 0, 0));  // post
-    for (int i = 0; i < 8; ++i) {
-      btCollisionShape* s = i % 2 ? static_cast<btCollisionShape*>(new btCapsuleShape(0.08f, 0.3f))
-                                  : new btCapsuleShapeX(0.1f, 0.25f);
-      add(s, 0.5f, btVector3(-1.0f + 0.35f * float(i), 0.4f + 0.3f * float(i % 3), 0.1f * float(i % 2)),
-          btVector3(1.5f - 0.4f * float(i), 0, 0.3f));
-    }
-    // A box that moves, so the box half is not always the static one.
-    add(new btBoxShape(btVector3(0.2f, 0.1f, 0.2f)), 2, btVector3(0.4f, 1.6f, 0), btVector3(0, 0, 0));
-  }
-
-  void add(btCollisionShape* shape, btScalar mass, const btVector3& at, const btVector3& velocity) {
-    shapes.emplace_back(shape);
-    btVector3 inertia(0, 0, 0);
-    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-    info.m_startWorldTransform.setOrigin(at);
-    bodies.push_back(std::make_unique<btRigidBody>(info));
-    bodies.back()->setLinearVelocity(velocity);
-    world.addRigidBody(bodies.back().get());
-  }
-
-  ~RawWorld() {
-    for (auto& b : bodies) world.removeRigidBody(b.get());
-  }
+struct Gjk {
+  bool found;
+  btScalar distance;
+  btVector3 normal;  // from the box towards the capsule
 };
 
-TEST(BoxCapsule, PlaysExactlyAsBulletsOwnSearch) {
-  RawWorld bullet(false), ours(true);
-  ASSERT_EQ(ours.funcs.size(), 2u);
-  for (int step = 0; step < 240; ++step) {
-    bullet.world.stepSimulation(1.0f / 120, 0);
-    ours.world.stepSimulation(1.0f / 120, 0);
-    for (size_t i = 0; i < bullet.bodies.size(); ++i) {
-      const btTransform& a = bullet.bodies[i]->getWorldTransform();
-      const btTransform& b = ours.bodies[i]->getWorldTransform();
-      ASSERT_EQ(std::memcmp(&a, &b, sizeof(btTransform)), 0) << "body " << i << " step " << step;
-    }
-  }
-  // Something touched: the capsules came to lie on the floor.
-  EXPECT_LT(ours.bodies[2]->getWorldTransform().getOrigin().y(), 0.2f);
+Gjk bulletSearch(const btBoxShape& box, const btTransform& bp, const btCapsuleShape& cap, const btTransform& cp) {
+  btVoronoiSimplexSolver simplex;
+  btGjkEpaPenetrationDepthSolver epa;
+  btGjkPairDetector gjk(&box, &cap, &simplex, &epa);
+  btDiscreteCollisionDetectorInterface::ClosestPointInput in;
+  in.m_transformA = bp;
+  in.m_transformB = cp;
+  btPointCollector r;
+  gjk.getClosestPoints(in, r, nullptr);
+  return {r.m_hasResult, r.m_distance, -r.m_normalOnBInWorld};
 }
+
+TEST(BoxCapsule, AgreesWithBulletsConvexSearch) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(-1, 1), size(0.05f, 0.8f);
+  int apart = 0, overlapping = 0, deep = 0;
+  for (int i = 0; i < 4000; ++i) {
+    btBoxShape box(btVector3(size(rng), size(rng) * 0.5f, size(rng)));
+    const int up = i % 3;
+    const float radius = size(rng) * 0.2f, height = size(rng);
+    std::unique_ptr<btCapsuleShape> cap;
+    if (up == 0) cap = std::make_unique<btCapsuleShapeX>(radius, height);
+    else if (up == 1) cap = std::make_unique<btCapsuleShape>(radius, height);
+    else cap = std::make_unique<btCapsuleShapeZ>(radius, height);
+    btTransform bp(btQuaternion(btVector3(u(rng), u(rng), u(rng)).normalized(), u(rng) * 3), btVector3(u(rng), u(rng), u(rng)));
+    btTransform cp(btQuaternion(btVector3(u(rng), u(rng), u(rng)).normalized(), u(rng) * 3),
+                   btVector3(u(rng), u(rng), u(rng)) * 1.2f);
+    const Gjk ref = bulletSearch(box, bp, *cap, cp);
+    ASSERT_TRUE(ref.found);
+    BoxCapsuleContact c;
+    const bool found = boxCapsuleContact(box, bp, *cap, cp, 0.1f, c);
+    if (ref.distance > 0.11f) {
+      EXPECT_FALSE(found) << i;
+      continue;
+    }
+    if (ref.distance < 0.09f) ASSERT_TRUE(found) << i << " distance " << ref.distance;
+    if (!found) continue;
+    (ref.distance > 0 ? apart : overlapping)++;
+    if (ref.distance < -0.1f) ++deep;
+    EXPECT_NEAR(c.distance, ref.distance, 2e-3f) << i;
+    EXPECT_NEAR(c.normal.length(), 1, 1e-4f) << i;
+    if (std::abs(ref.distance) > 0.005f) EXPECT_GT(c.normal.dot(ref.normal), 0.995f) << i;
+    // The two points lie the distance apart along the normal.
+    EXPECT_NEAR((c.onCapsule - c.onBox).dot(c.normal), c.distance, 1e-4f) << i;
+  }
+  // Every kind of case was met.
+  EXPECT_GT(apart, 100);
+  EXPECT_GT(overlapping, 100);
+  EXPECT_GT(deep, 20);
+}
+
+// A capsule (radius 0.08, segment 0.3) dropped on a floor box in a raw Bullet world
+// with the exact contact; Bullet's own search gives the same rests.
+struct Drop {
+  const char* name;
+  btVector3 axis;  // the capsule's turn about it, radians by length
+  btVector3 velocity;
+  btScalar restHeight;  // of the capsule's centre
+};
+
+class BoxCapsuleDrop : public ::testing::TestWithParam<Drop> {};
+
+TEST_P(BoxCapsuleDrop, LandsAndRestsOnTheBox) {
+  const Drop& drop = GetParam();
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  auto funcs = rf::physics_detail::registerBoxCapsule(dispatcher, config);
+  ASSERT_EQ(funcs.size(), 2u);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+  world.setGravity(btVector3(0, -9.81f, 0));
+  btBoxShape floorShape(btVector3(5, 0.5f, 5));
+  btRigidBody floor(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &floorShape));
+  floor.getWorldTransform().setOrigin(btVector3(0, -0.5f, 0));
+  world.addRigidBody(&floor);
+  btCapsuleShape shape(0.08f, 0.3f);
+  btVector3 inertia;
+  shape.calculateLocalInertia(0.5f, inertia);
+  btRigidBody capsule(btRigidBody::btRigidBodyConstructionInfo(0.5f, nullptr, &shape, inertia));
+  btTransform start(btQuaternion::getIdentity(), btVector3(0, 0.6f, 0));
+  if (drop.axis.length() > 0) start.setRotation(btQuaternion(drop.axis.normalized(), drop.axis.length()));
+  capsule.setWorldTransform(start);
+  capsule.setLinearVelocity(drop.velocity);
+  capsule.setActivationState(DISABLE_DEACTIVATION);
+  world.addRigidBody(&capsule);
+  btScalar lowest = 1;
+  for (int step = 0; step < 600; ++step) {
+    world.stepSimulation(1.0f / 120, 0);
+    lowest = btMin(lowest, capsule.getWorldTransform().getOrigin().y());
+  }
+  EXPECT_NEAR(capsule.getWorldTransform().getOrigin().y(), drop.restHeight, 0.005f);
+  EXPECT_GT(lowest, drop.restHeight - 0.03f) << "sank into the floor on landing";
+  EXPECT_LT(capsule.getLinearVelocity().length(), 0.02f);
+  EXPECT_LT(capsule.getAngularVelocity().length(), 0.2f);
+  world.removeRigidBody(&capsule);
+  world.removeRigidBody(&floor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Poses, BoxCapsuleDrop,
+    ::testing::Values(Drop{"lying", btVector3(0, 0, SIMD_HALF_PI), btVector3(0, 0, 0), 0.08f},
+                      Drop{"standing", btVector3(0, 0, 0), btVector3(0, 0, 0), 0.23f},
+                      Drop{"tipping", btVector3(0, 0, 1.1f), btVector3(0, 0, 0), 0.08f},
+                      Drop{"sliding", btVector3(0, 0, SIMD_HALF_PI), btVector3(2, 0, 0), 0.08f},
+                      Drop{"thrown", btVector3(0, 0, SIMD_HALF_PI), btVector3(0, -6, 0), 0.08f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -117,6 +117,14 @@ TEST_F(BreakTest, BreakSequenceSeversFreesTheJointsAndGreysTheFigure) {
   }
   EXPECT_TRUE(allGrey(f)) << "every material of the skin swapped for its grey twin";
   EXPECT_EQ(takeWins(), 1);
+
+  // A second limb breaking (as in the same impact) takes the figure's joints from the
+  // first break's gathering: the same joints, still free.
+  headCollisionBreak& calf = f.limb(rf::humanoid::CalfR);
+  calf.explode();
+  ASSERT_EQ(calf.limbJoints.size(), joints.size());
+  for (size_t i = 0; i < joints.size(); ++i) EXPECT_EQ(calf.limbJoints[i].get(), joints[i]);
+  for (auto* j : joints) EXPECT_EQ(j->xMotion(), rf::JointMotion::Free) << j->gameObject()->name();
 }
 
 TEST_F(BreakTest, DisconnectRulesOfTheArmChains) {

@@ -1,23 +1,39 @@
 #pragma once
-// Box against capsule, the commonest pair of a figure's step (a limb near the floor or
-// a wall): Bullet runs its general convex search (GJK) every substep for every such
-// pair whose bounds overlap, and four in ten of them are apart. This wraps Bullet's own
-// algorithm and skips the search when the pair holds no contact yet and the capsule's
-// bounding sphere is farther from the box than any contact Bullet would keep, so the
-// contacts found are exactly Bullet's.
+// Box against capsule, the commonest pair of a figure's step (a limb on the floor, at a
+// wall, against a torso). Bullet hands it to its general convex search (GJK, and EPA
+// when the cores overlap), ~10,000 instructions a pair every substep. The pair has a
+// short exact answer: the point of the capsule's segment nearest the box's core, or,
+// when the segment reaches into the core, the least push that separates them (the box's
+// three face normals and the segment crossed with its three edges). One contact point a
+// call, as Bullet's search gives; the persistent manifold gathers the rest over time.
 #include <memory>
 #include <vector>
 
 #include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
+#include <LinearMath/btTransform.h>
 
+class btBoxShape;
+class btCapsuleShape;
 class btCollisionConfiguration;
 class btCollisionDispatcher;
 
 namespace rf::physics_detail {
 
-// Registers the wrapper for both orders of the pair on `dispatcher`, taking Bullet's
-// convex settings from `config`. Does nothing when `config` does not hand this pair to
-// the convex algorithm. The returned functions must outlive the dispatcher's use of them.
+// Where a box and a capsule are nearest (or, overlapping, deepest), margins included.
+struct BoxCapsuleContact {
+  btVector3 normal;     // world, unit, from the box towards the capsule
+  btVector3 onBox;      // world, on the box's surface
+  btVector3 onCapsule;  // world, on the capsule's surface
+  btScalar distance;    // between the surfaces along normal; negative when they overlap
+};
+
+// False when the surfaces are farther apart than maxDistance (out is then untouched).
+bool boxCapsuleContact(const btBoxShape& box, const btTransform& boxPose, const btCapsuleShape& capsule,
+                       const btTransform& capsulePose, btScalar maxDistance, BoxCapsuleContact& out);
+
+// Registers the exact algorithm for both orders of the pair on `dispatcher`. The
+// returned functions must outlive the dispatcher's use of them. `config` is the
+// configuration the dispatcher was made from (kept for the signature's callers).
 std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> registerBoxCapsule(
     btCollisionDispatcher& dispatcher, btCollisionConfiguration& config);
 
