@@ -24,6 +24,7 @@
 #include "game/register_types.h"
 #include "services/test_ads_overlay.h"
 #include "io/temp_dir.h"
+#include "support/offscreen_gl.h"
 
 namespace {
 
@@ -31,42 +32,21 @@ constexpr int kWidth = 540, kHeight = 960;
 
 struct InterfacePicture : ::testing::Test {
   rf::test::TempDir dir;
-  std::unique_ptr<rf::Window> window;
-  std::unique_ptr<rf::Renderer> renderer;
+  rf::test::OffscreenGl gl;
   rf::RecordingProgressionAnalytics progression;
 
   void SetUp() override {
-    rf::WindowSettings s;
-    s.size = {kWidth, kHeight};
-    s.hidden = true;
-    s.vsync = false;
-    window = rf::Window::create(s);
-    if (window) renderer = rf::makeGlRenderer(*window, {false, 1024});
-    if (!renderer) GTEST_SKIP() << "no offscreen GL on this machine";
-    rf::Renderer::setCurrent(renderer.get());
-    const glm::ivec2 fb = renderer->framebufferSize();
-    rf::Screen::setSize(fb.x, fb.y);
+    if (!gl.open(kWidth, kHeight, {false, 1024})) GTEST_SKIP() << "no offscreen GL on this machine";
     rf::Prefs::open(dir.path());
     rf::ProgressionAnalytics::setCurrent(&progression);
   }
   void TearDown() override {
     rf::ProgressionAnalytics::setCurrent(nullptr);
     rf::Prefs::close();
-    rf::Renderer::setCurrent(nullptr);
-    renderer.reset();
-    window.reset();
-    rf::Screen::setSize(540, 960);
+    gl.close();
   }
 
-  rf::Image picture(const char* name) {
-    rf::Image img;
-    EXPECT_TRUE(renderer->readPixels(img));
-    if (const char* out = std::getenv("RAGFLING_SHOT_DIR")) {
-      std::filesystem::create_directories(out);
-      rf::writePng((std::filesystem::path(out) / name).string(), img);
-    }
-    return img;
-  }
+  rf::Image picture(const char* name) { return gl.readFrame(name); }
   // Colour of a screen pixel.
   static glm::ivec3 at(const rf::Image& img, rf::vec2 p) {
     const uint8_t* px = img.pixelFromBottom(static_cast<int>(p.x), static_cast<int>(p.y));

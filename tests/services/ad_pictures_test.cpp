@@ -36,6 +36,7 @@
 #include "services/data_vu.h"
 #include "services/servicescall.h"
 #include "services/temp_dir.h"
+#include "support/offscreen_gl.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ constexpr int kWidth = 540, kHeight = 960;
 
 struct AdPictures : ::testing::Test {
   services::TempDir dir;
-  std::unique_ptr<rf::Window> window;
-  std::unique_ptr<rf::Renderer> renderer;
+  rf::test::OffscreenGl gl;
   rf::RecordingAnalytics analytics;
   rf::RecordingAttribution attribution;
   rf::RecordingProgressionAnalytics progression;
@@ -52,16 +52,7 @@ struct AdPictures : ::testing::Test {
   rf::FixedReachability online;
 
   void SetUp() override {
-    rf::WindowSettings s;
-    s.size = {kWidth, kHeight};
-    s.hidden = true;
-    s.vsync = false;
-    window = rf::Window::create(s);
-    if (window) renderer = rf::makeGlRenderer(*window, {false, 1024});
-    if (!renderer) GTEST_SKIP() << "no offscreen GL on this machine";
-    rf::Renderer::setCurrent(renderer.get());
-    const glm::ivec2 fb = renderer->framebufferSize();
-    rf::Screen::setSize(fb.x, fb.y);
+    if (!gl.open(kWidth, kHeight, {false, 1024})) GTEST_SKIP() << "no offscreen GL on this machine";
     rf::setDataDir(dir.path);
     rf::Prefs::open(dir.path);
     rf::Analytics::setCurrent(&analytics);
@@ -85,21 +76,10 @@ struct AdPictures : ::testing::Test {
     CheckInternetZo::Instance = nullptr;
     rf::Prefs::close();
     rf::setDataDir({});
-    rf::Renderer::setCurrent(nullptr);
-    renderer.reset();
-    window.reset();
-    rf::Screen::setSize(540, 960);
+    gl.close();
   }
 
-  rf::Image picture(const std::string& name) {
-    rf::Image img;
-    EXPECT_TRUE(renderer->readPixels(img));
-    if (const char* out = std::getenv("RAGFLING_SHOT_DIR"); out && !name.empty()) {
-      std::filesystem::create_directories(out);
-      rf::writePng((std::filesystem::path(out) / name).string(), img);
-    }
-    return img;
-  }
+  rf::Image picture(const std::string& name) { return gl.readFrame(name); }
   // An element of the interface by its path under the canvas, shown or not.
   static rf::GameObject* ui(const char* path) {
     rf::GameObject* canvas = rf::GameObject::find("GameManager/Canvas");
