@@ -9,6 +9,7 @@
 #include "engine/puppet/puppet.h"
 #include "engine/render/camera.h"
 #include "game/game_manager.h"
+#include "ragdoll/ragdoll_ref.h"
 
 namespace tools {
 
@@ -55,15 +56,24 @@ bool LevelSession::open(int index, std::string& error) {
 
 bool LevelSession::won() const { return GameManager::instance && GameManager::instance->isWin; }
 
+int LevelSession::figureCount() const { return int(rf::findObjectsOfType<rf::Puppet>().size()); }
+
 std::vector<rf::vec2> LevelSession::limbPoints() const {
   std::vector<rf::vec2> out;
   rf::Camera* cam = rf::Camera::main();
   if (!cam) return out;
-  for (rf::Puppet* p : rf::findObjectsOfType<rf::Puppet>())
-    for (int i = 0; i < p->muscleCount(); ++i) {
-      const rf::vec3 s = cam->worldToScreenPoint(p->muscle(i).body->position());
-      out.push_back({s.x / kWidth, s.y / kHeight});
+  auto collect = [&](bool wholeOnly) {
+    for (rf::Puppet* p : rf::findObjectsOfType<rf::Puppet>()) {
+      const RagdollRef* ref = p->gameObject()->getComponentInParent<RagdollRef>();
+      if (wholeOnly && ref && ref->isbreakerOnly) continue;
+      for (int i = 0; i < p->muscleCount(); ++i) {
+        const rf::vec3 s = cam->worldToScreenPoint(p->muscle(i).body->position());
+        out.push_back({s.x / kWidth, s.y / kHeight});
+      }
     }
+  };
+  collect(true);
+  if (out.empty()) collect(false);
   return out;
 }
 

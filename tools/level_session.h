@@ -28,7 +28,10 @@ class LevelSession {
 
   bool won() const;
   void frame() { game_.frame(); }
-  // Every limb pivot of every figure, in normalised screen points (origin bottom-left).
+  // Figures in the level.
+  int figureCount() const;
+  // Every limb pivot of every figure still whole (of every figure when none is), in
+  // normalised screen points (origin bottom-left).
   std::vector<rf::vec2> limbPoints() const;
 
   rf::vec2 finger() const { return game_.finger(); }

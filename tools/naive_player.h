@@ -1,8 +1,9 @@
 #pragma once
 // A naive player that measures how hard a level is: each try reloads the level, waits a
 // moment, presses near a random limb, drags the finger one way at a random human speed
-// for a short while, lets go and watches for a few seconds. The tries it needs, over
-// many levels, give the difficulty curve.
+// for a short while, lets go and watches for a few seconds. A level of two figures gets
+// a second fling in the same try, at a figure still whole. The tries it needs, over many
+// levels, give the difficulty curve.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ namespace tools {
 
 // Fastest finger: screen heights per second.
 inline constexpr float kNaiveFingerSpeed = 8.0f;
-// Game time one try lasts, from the load.
+// Game time one fling lasts; a try holds one fling per figure.
 inline constexpr float kNaiveTrySeconds = 3.0f;
 
 // A small counter-based generator: the same numbers on every platform and library.

@@ -140,8 +140,9 @@ int playtest() {
 
 void addPlaytestCommand(CLI::App& app) {
   g.cmd = app.add_subcommand("playtest",
-                             "Play levels with seeded random grabs and flings; print the tries each needed and "
-                             "a summary of the difficulty curve");
+                             "Play levels with seeded random grabs and flings (a try: one fling per figure, 3 s "
+                             "each, aimed at a figure still whole); print the tries each needed and a summary "
+                             "of the difficulty curve");
   g.cmd->add_option("levels", g.levels,
                     "play positions (7), ranges (1-10) or scene names (level007); default all, in play order");
   g.cmd->add_option("--tries", g.tries, "tries per level before it counts as not won")
