@@ -40,6 +40,9 @@ bool LevelSession::playOrder(std::vector<int>& order, std::string& error) {
 bool LevelSession::open(int index, std::string& error) {
   rf::Prefs::setInt("CurrentLevel", index);
   rf::Prefs::setInt("currentLevelText", index + 1);
+  // As a player who has rated already: the rate-us popup would take the touches of the
+  // level it comes up on.
+  rf::Prefs::setInt("RATEUSCONTER", 1);
   if (!bootGameplay(error)) return false;
   const std::string name = GameManager::instance->levelSceneName(index);
   for (int i = 0; i < 10 && game_.engine().scenes().activeScene()->name() != name; ++i) game_.engine().frame();

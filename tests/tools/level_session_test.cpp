@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "game/game_manager.h"
 #include "ragdoll/ragdoll_ref.h"
 #include "tools/level_session.h"
 
@@ -42,6 +44,17 @@ TEST(LevelSession, AimsOnlyAtFiguresStillWholeAndAtAllOnceNoneIs) {
 
   right->isbreakerOnly = true;
   EXPECT_EQ(s.limbPoints().size(), 32u);
+}
+
+// The rate-us popup comes up at level 20 (the remote default) and would take the naive
+// player's touches there; the session plays as one who has rated already.
+TEST(LevelSession, TheRateUsPopupStaysAwayFromTheLevelItWouldCover) {
+  tools::LevelSession s;
+  std::string error;
+  ASSERT_TRUE(s.open(19, error)) << error;
+  for (int f = 0; f < 30; ++f) s.frame();
+  ASSERT_TRUE(GameManager::instance && GameManager::instance->rateUs);
+  EXPECT_FALSE(GameManager::instance->rateUs->activeSelf());
 }
 
 }  // namespace
