@@ -59,6 +59,8 @@ bool LevelSession::open(int index, std::string& error) {
 
 bool LevelSession::won() const { return GameManager::instance && GameManager::instance->isWin; }
 
+std::string LevelSession::wonBy() const { return GameManager::instance ? GameManager::instance->wonBy : std::string(); }
+
 int LevelSession::figureCount() const { return int(rf::findObjectsOfType<rf::Puppet>().size()); }
 
 std::vector<rf::vec2> LevelSession::limbPoints() const {

@@ -27,6 +27,8 @@ class LevelSession {
   bool playOrder(std::vector<int>& order, std::string& error);
 
   bool won() const;
+  // What broke the figure for the win ("saw", "ground"...).
+  std::string wonBy() const;
   void frame() { game_.frame(); }
   // Figures in the level.
   int figureCount() const;

@@ -41,7 +41,7 @@ namespace {
 // One try from a fresh load; true when the level was won within the try's time. The try
 // holds one fling per figure, each with its own few seconds, aimed at a figure that is
 // still whole: a two-figure level needs both broken within the one try.
-bool playTry(int index, int scene, int attempt, uint64_t seed, std::string& error, bool& failed) {
+bool playTry(int index, int scene, int attempt, uint64_t seed, std::string& by, std::string& error, bool& failed) {
   LevelSession s;
   failed = !s.open(index, error);
   if (failed) return false;
@@ -53,7 +53,9 @@ bool playTry(int index, int scene, int attempt, uint64_t seed, std::string& erro
   // Counts the frame just run; true once the level is won.
   auto step = [&] {
     ++frames;
-    return s.won();
+    if (!s.won()) return false;
+    by = s.wonBy();
+    return true;
   };
   for (int k = 0; k < flings; ++k) {
     const float wait = rng.uniform(0.1f, 0.6f);
@@ -82,10 +84,10 @@ bool playTry(int index, int scene, int attempt, uint64_t seed, std::string& erro
 
 }  // namespace
 
-int playLevel(int index, int scene, int maxTries, uint64_t seed, std::string& error) {
+int playLevel(int index, int scene, int maxTries, uint64_t seed, std::string& by, std::string& error) {
   for (int attempt = 1; attempt <= maxTries; ++attempt) {
     bool failed = false;
-    if (playTry(index, scene, attempt, seed, error, failed)) return attempt;
+    if (playTry(index, scene, attempt, seed, by, error, failed)) return attempt;
     if (failed) return -1;
   }
   return 0;

@@ -39,9 +39,9 @@ struct TryPlan {
 // The try's press and fling. `limbs`: limb screen points at the moment of the press.
 TryPlan planTry(TryRandom& rng, const std::vector<rf::vec2>& limbs, float aspect);
 
-// Tries (1..maxTries) needed to win the level at play index `index`, 0 when not won;
-// -1 with `error` when the level cannot be played.
-int playLevel(int index, int scene, int maxTries, uint64_t seed, std::string& error);
+// Tries (1..maxTries) needed to win the level at play index `index`, with what broke the
+// figure in `by`; 0 when not won; -1 with `error` when the level cannot be played.
+int playLevel(int index, int scene, int maxTries, uint64_t seed, std::string& by, std::string& error);
 
 // One line: first10_max, last20_median and not_won over results in play order
 // (0 = not won, counted as maxTries + 1 in the figures).
