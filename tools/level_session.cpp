@@ -9,6 +9,7 @@
 #include "engine/puppet/puppet.h"
 #include "engine/render/camera.h"
 #include "game/game_manager.h"
+#include "ragdoll/ragdoll_ref.h"
 
 namespace tools {
 
@@ -39,6 +40,9 @@ bool LevelSession::playOrder(std::vector<int>& order, std::string& error) {
 bool LevelSession::open(int index, std::string& error) {
   rf::Prefs::setInt("CurrentLevel", index);
   rf::Prefs::setInt("currentLevelText", index + 1);
+  // As a player who has rated already: the rate-us popup would take the touches of the
+  // level it comes up on.
+  rf::Prefs::setInt("RATEUSCONTER", 1);
   if (!bootGameplay(error)) return false;
   const std::string name = GameManager::instance->levelSceneName(index);
   for (int i = 0; i < 10 && game_.engine().scenes().activeScene()->name() != name; ++i) game_.engine().frame();
@@ -55,15 +59,26 @@ bool LevelSession::open(int index, std::string& error) {
 
 bool LevelSession::won() const { return GameManager::instance && GameManager::instance->isWin; }
 
+std::string LevelSession::wonBy() const { return GameManager::instance ? GameManager::instance->wonBy : std::string(); }
+
+int LevelSession::figureCount() const { return int(rf::findObjectsOfType<rf::Puppet>().size()); }
+
 std::vector<rf::vec2> LevelSession::limbPoints() const {
   std::vector<rf::vec2> out;
   rf::Camera* cam = rf::Camera::main();
   if (!cam) return out;
-  for (rf::Puppet* p : rf::findObjectsOfType<rf::Puppet>())
-    for (int i = 0; i < p->muscleCount(); ++i) {
-      const rf::vec3 s = cam->worldToScreenPoint(p->muscle(i).body->position());
-      out.push_back({s.x / kWidth, s.y / kHeight});
+  auto collect = [&](bool wholeOnly) {
+    for (rf::Puppet* p : rf::findObjectsOfType<rf::Puppet>()) {
+      const RagdollRef* ref = p->gameObject()->getComponentInParent<RagdollRef>();
+      if (wholeOnly && ref && ref->isbreakerOnly) continue;
+      for (int i = 0; i < p->muscleCount(); ++i) {
+        const rf::vec3 s = cam->worldToScreenPoint(p->muscle(i).body->position());
+        out.push_back({s.x / kWidth, s.y / kHeight});
+      }
     }
+  };
+  collect(true);
+  if (out.empty()) collect(false);
   return out;
 }
 

@@ -27,8 +27,13 @@ class LevelSession {
   bool playOrder(std::vector<int>& order, std::string& error);
 
   bool won() const;
+  // What broke the figure for the win ("saw", "ground"...).
+  std::string wonBy() const;
   void frame() { game_.frame(); }
-  // Every limb pivot of every figure, in normalised screen points (origin bottom-left).
+  // Figures in the level.
+  int figureCount() const;
+  // Every limb pivot of every figure still whole (of every figure when none is), in
+  // normalised screen points (origin bottom-left).
   std::vector<rf::vec2> limbPoints() const;
 
   rf::vec2 finger() const { return game_.finger(); }

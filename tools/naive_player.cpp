@@ -38,49 +38,56 @@ TryPlan planTry(TryRandom& rng, const std::vector<rf::vec2>& limbs, float aspect
 
 namespace {
 
-// One try from a fresh load; true when the level was won within the try's time.
-bool playTry(int index, int scene, int attempt, uint64_t seed, std::string& error, bool& failed) {
+// One try from a fresh load; true when the level was won within the try's time. The try
+// holds one fling per figure, each with its own few seconds, aimed at a figure that is
+// still whole: a two-figure level needs both broken within the one try.
+bool playTry(int index, int scene, int attempt, uint64_t seed, std::string& by, std::string& error, bool& failed) {
   LevelSession s;
   failed = !s.open(index, error);
   if (failed) return false;
   const float aspect = float(LevelSession::kWidth) / LevelSession::kHeight;
   TryRandom rng(seed, scene, attempt);
-  const float wait = rng.uniform(0.1f, 0.6f);
+  const int perFling = int(std::lround(kNaiveTrySeconds / LevelSession::kFrame));
+  const int flings = std::max(1, s.figureCount());
   int frames = 0;
-  const int total = int(std::lround(kNaiveTrySeconds / LevelSession::kFrame));
   // Counts the frame just run; true once the level is won.
   auto step = [&] {
     ++frames;
-    return s.won();
+    if (!s.won()) return false;
+    by = s.wonBy();
+    return true;
   };
-  for (int f = 0, n = int(std::lround(wait / LevelSession::kFrame)); f < n; ++f) {
-    s.frame();
+  for (int k = 0; k < flings; ++k) {
+    const float wait = rng.uniform(0.1f, 0.6f);
+    for (int f = 0, n = int(std::lround(wait / LevelSession::kFrame)); f < n; ++f) {
+      s.frame();
+      if (step()) return true;
+    }
+    const TryPlan t = planTry(rng, s.limbPoints(), aspect);
+    s.press(t.press);
     if (step()) return true;
-  }
-  const TryPlan t = planTry(rng, s.limbPoints(), aspect);
-  s.press(t.press);
-  if (step()) return true;
-  const rf::vec2 v = rf::vec2(t.dir.x / aspect, t.dir.y) * (t.speed * LevelSession::kFrame);
-  for (int f = 0, n = std::max(1, int(std::lround(t.seconds / LevelSession::kFrame))); f < n; ++f) {
-    // A finger stays on the glass.
-    s.moveTo(glm::clamp(s.finger() + v, rf::vec2(0), rf::vec2(1)));
+    const rf::vec2 v = rf::vec2(t.dir.x / aspect, t.dir.y) * (t.speed * LevelSession::kFrame);
+    for (int f = 0, n = std::max(1, int(std::lround(t.seconds / LevelSession::kFrame))); f < n; ++f) {
+      // A finger stays on the glass.
+      s.moveTo(glm::clamp(s.finger() + v, rf::vec2(0), rf::vec2(1)));
+      if (step()) return true;
+    }
+    s.release();
     if (step()) return true;
-  }
-  s.release();
-  if (step()) return true;
-  while (frames < total) {
-    s.frame();
-    if (step()) return true;
+    while (frames < perFling * (k + 1)) {
+      s.frame();
+      if (step()) return true;
+    }
   }
   return false;
 }
 
 }  // namespace
 
-int playLevel(int index, int scene, int maxTries, uint64_t seed, std::string& error) {
+int playLevel(int index, int scene, int maxTries, uint64_t seed, std::string& by, std::string& error) {
   for (int attempt = 1; attempt <= maxTries; ++attempt) {
     bool failed = false;
-    if (playTry(index, scene, attempt, seed, error, failed)) return attempt;
+    if (playTry(index, scene, attempt, seed, by, error, failed)) return attempt;
     if (failed) return -1;
   }
   return 0;

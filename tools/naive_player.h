@@ -1,8 +1,9 @@
 #pragma once
 // A naive player that measures how hard a level is: each try reloads the level, waits a
 // moment, presses near a random limb, drags the finger one way at a random human speed
-// for a short while, lets go and watches for a few seconds. The tries it needs, over
-// many levels, give the difficulty curve.
+// for a short while, lets go and watches for a few seconds. A level of two figures gets
+// a second fling in the same try, at a figure still whole. The tries it needs, over many
+// levels, give the difficulty curve.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ namespace tools {
 
 // Fastest finger: screen heights per second.
 inline constexpr float kNaiveFingerSpeed = 8.0f;
-// Game time one try lasts, from the load.
+// Game time one fling lasts; a try holds one fling per figure.
 inline constexpr float kNaiveTrySeconds = 3.0f;
 
 // A small counter-based generator: the same numbers on every platform and library.
@@ -38,9 +39,9 @@ struct TryPlan {
 // The try's press and fling. `limbs`: limb screen points at the moment of the press.
 TryPlan planTry(TryRandom& rng, const std::vector<rf::vec2>& limbs, float aspect);
 
-// Tries (1..maxTries) needed to win the level at play index `index`, 0 when not won;
-// -1 with `error` when the level cannot be played.
-int playLevel(int index, int scene, int maxTries, uint64_t seed, std::string& error);
+// Tries (1..maxTries) needed to win the level at play index `index`, with what broke the
+// figure in `by`; 0 when not won; -1 with `error` when the level cannot be played.
+int playLevel(int index, int scene, int maxTries, uint64_t seed, std::string& by, std::string& error);
 
 // One line: first10_max, last20_median and not_won over results in play order
 // (0 = not won, counted as maxTries + 1 in the figures).

@@ -34,7 +34,8 @@ struct Worker {
   FILE* in = nullptr;
 };
 
-// Each worker plays every jobs-th level and writes "index tries error" lines.
+// Each worker plays every jobs-th level and writes "index tries by error" lines (by: what
+// broke the figure, "-" when nothing did).
 Worker startWorker(const std::vector<int>& indices, const std::vector<int>& order, int w, int jobs) {
   int fds[2];
   if (pipe(fds) != 0) return {};
@@ -45,10 +46,11 @@ Worker startWorker(const std::vector<int>& indices, const std::vector<int>& orde
     FILE* out = fdopen(fds[1], "w");
     for (size_t k = size_t(w); k < indices.size(); k += size_t(jobs)) {
       const int i = indices[k];
-      std::string error;
-      const int t = playLevel(i, order[size_t(i)] + 1, g.tries, g.seed, error);
+      std::string by, error;
+      const int t = playLevel(i, order[size_t(i)] + 1, g.tries, g.seed, by, error);
       std::replace(error.begin(), error.end(), '\n', ' ');
-      std::fprintf(out, "%d %d %s\n", i, t, error.c_str());
+      std::replace(by.begin(), by.end(), ' ', '_');
+      std::fprintf(out, "%d %d %s %s\n", i, t, by.empty() ? "-" : by.c_str(), error.c_str());
       std::fflush(out);
     }
     std::fclose(out);
@@ -89,19 +91,23 @@ int playtest() {
     }
   }
   // Results arrive in any order; they are printed in play order as soon as they can be.
-  std::map<int, std::pair<int, std::string>> done;
+  struct Result {
+    int tries = -1;
+    std::string by, error;
+  };
+  std::map<int, Result> done;
   std::vector<int> tries;
   size_t printed = 0;
   int rc = 0;
   auto flush = [&] {
     while (printed < indices.size() && done.count(indices[printed])) {
       const int i = indices[printed];
-      const auto& [t, err] = done[i];
+      const auto& [t, by, err] = done[i];
       char name[16];
       std::snprintf(name, sizeof name, "level%03d", order[size_t(i)] + 1);
       std::cout << "#" << i + 1 << " " << name << ": ";
       if (t > 0)
-        std::cout << "won in " << t << "\n";
+        std::cout << "won in " << t << (by.empty() ? "" : " by " + by) << "\n";
       else if (t == 0)
         std::cout << "not won in " << g.tries << "\n";
       else
@@ -116,15 +122,17 @@ int playtest() {
     Worker& w = workers[k % size_t(jobs)];
     char line[4096];
     int i = indices[k], t = -1;
-    std::string err = "worker stopped";
+    std::string by, err = "worker stopped";
     if (w.in && std::fgets(line, sizeof line, w.in)) {
       int used = 0;
-      if (std::sscanf(line, "%d %d %n", &i, &t, &used) >= 2) {
+      char kind[256] = "";
+      if (std::sscanf(line, "%d %d %255s %n", &i, &t, kind, &used) >= 3) {
+        by = std::string(kind) == "-" ? "" : kind;
         err = line + used;
         if (!err.empty() && err.back() == '\n') err.pop_back();
       }
     }
-    done[i] = {t, err};
+    done[i] = {t, by, err};
     flush();
   }
   for (Worker& w : workers) {
@@ -140,8 +148,9 @@ int playtest() {
 
 void addPlaytestCommand(CLI::App& app) {
   g.cmd = app.add_subcommand("playtest",
-                             "Play levels with seeded random grabs and flings; print the tries each needed and "
-                             "a summary of the difficulty curve");
+                             "Play levels with seeded random grabs and flings (a try: one fling per figure, 3 s "
+                             "each, aimed at a figure still whole); print the tries each needed and a summary "
+                             "of the difficulty curve");
   g.cmd->add_option("levels", g.levels,
                     "play positions (7), ranges (1-10) or scene names (level007); default all, in play order");
   g.cmd->add_option("--tries", g.tries, "tries per level before it counts as not won")

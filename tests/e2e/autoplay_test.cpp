@@ -14,6 +14,7 @@
 #include "e2e/run_binary.h"
 #include "engine/io/paths.h"
 #include "engine/io/prefs.h"
+#include "e2e/play_order.h"
 
 namespace {
 
@@ -31,18 +32,29 @@ TEST(Autoplay, TheRealLevelsAreWonInTurnByTheirOwnIdeaAndTheProgressIsStored) {
   EXPECT_EQ(r.exitCode, 0) << r.out;
   const auto lines = levelLines(r.out);
   ASSERT_EQ(lines.size(), 20u) << r.out;
-  // Each line names what broke the dummy: the level's own idea, not a stray landing. From
-  // level 6 on the floor is a mat that breaks nothing, so it is always the hazard.
-  const char* brokenBy[] = {"ground", "ground", "breaker", "glass", "BreakRagdollmakereddZo",
-                            "saw", "bomb", "saw", "saw", "cannonBall",
-                            "bomb", "nukeBomb", "saw", "bomb", "bomb",
-                            "bomb", "cannonBall", "nukeBomb", "bomb", "saw"};
-  for (int i = 0; i < 20; ++i) {
-    const std::string& l = lines[size_t(i)];
+  // Each line names what broke the dummy: the level's own idea, not a stray landing (only
+  // the first levels and the slam placeholders have a floor that breaks). Scenes come in
+  // the order of the Gameplay table.
+  const std::map<int, std::string> brokenBy = {
+      {1, "ground"}, {2, "ground"}, {3, "breaker"}, {4, "glass"}, {5, "BreakRagdollmakereddZo"}, {6, "saw"},
+      {7, "bomb"}, {8, "saw"}, {9, "saw"}, {10, "cannonBall"}, {11, "bomb"}, {12, "nukeBomb"}, {13, "saw"},
+      {14, "bomb"}, {15, "bomb"}, {16, "bomb"}, {17, "cannonBall"}, {18, "nukeBomb"}, {19, "bomb"},
+      {20, "saw"}, {21, "socket"}, {22, "toaster"}, {23, "tower"}, {24, "laser"}, {25, "molotov"},
+      {26, "fire"}, {27, "socket"}, {28, "breaker"}, {29, "tower"}, {30, "toaster"}, {31, "laser"},
+      {32, "molotov"}, {43, "saw"}, {44, "bomb"}, {45, "breaker"}, {46, "breaker"}, {47, "saw"}, {48, "bomb"},
+      {49, "saw"}, {50, "socket"}, {51, "breaker"}, {52, "saw"}, {53, "bomb"}, {54, "saw"}, {55, "laser"},
+      {56, "tower"}, {57, "saw"}, {58, "molotov"}, {59, "bomb"}, {60, "cannonBall"}, {61, "saw"},
+      {62, "laser"}, {63, "bomb"}, {64, "bomb"}, {65, "saw"}, {66, "saw"}, {67, "nukeBomb"}, {68, "bomb"},
+      {69, "cannonBall"}, {70, "saw"}};
+  const std::vector<int> order = e2e::playOrder();
+  ASSERT_GE(order.size(), 20u);
+  for (size_t i = 0; i < 20; ++i) {
+    const std::string& l = lines[i];
     char level[16];
-    std::snprintf(level, sizeof level, "level%03d won ", i + 1);
+    std::snprintf(level, sizeof level, "level%03d won ", order[i] + 1);
     EXPECT_EQ(l.rfind(level, 0), 0u) << l;
-    EXPECT_EQ(l.substr(l.rfind(' ') + 1), brokenBy[i]) << l;
+    const auto kind = brokenBy.find(order[i] + 1);
+    if (kind != brokenBy.end()) EXPECT_EQ(l.substr(l.rfind(' ') + 1), kind->second) << l;
   }
   EXPECT_NE(r.out.find("won 20 of 20 levels"), std::string::npos) << r.out;
 
@@ -62,7 +74,11 @@ TEST(Autoplay, TheLastLevelWrapsToTheFirstWhileTheNumberGoesOn) {
   EXPECT_EQ(r.exitCode, 0) << r.out;
   const auto lines = levelLines(r.out);
   ASSERT_EQ(lines.size(), 1u) << r.out;
-  EXPECT_EQ(lines[0].rfind("level070 won ", 0), 0u) << lines[0];
+  const std::vector<int> order = e2e::playOrder();
+  ASSERT_EQ(order.size(), 70u);
+  char last[16];
+  std::snprintf(last, sizeof last, "level%03d won ", order[69] + 1);
+  EXPECT_EQ(lines[0].rfind(last, 0), 0u) << lines[0];
 
   rf::PrefsStore prefs(data.path / rf::PrefsStore::kFileName);
   EXPECT_EQ(prefs.get("CurrentLevel", -1), 0);
@@ -89,7 +105,7 @@ std::vector<std::string> lastLines(const std::string& out, size_t n) {
 
 // Every level's stored solution still wins when the levels are played in a row, as the
 // game plays them (each level starts from what the ones before left behind); the first
-// two, played again after the wrap, end in the very state of their first pass.
+// two in play order, played again after the wrap, end in the very state of their first pass.
 TEST(Autoplay, EveryLevelIsWonInARowAndALevelPlayedAgainEndsAlike) {
   e2e::TempDir data;
   auto r = e2e::run("ragfling", "--headless --autoplay --levels 72 --state-hash --log-level warn --data-dir '" +
@@ -101,7 +117,9 @@ TEST(Autoplay, EveryLevelIsWonInARowAndALevelPlayedAgainEndsAlike) {
   EXPECT_EQ(notWon, "");
   const auto states = stateLines(r.out);
   EXPECT_EQ(states.size(), 70u);
-  for (const char* level : {"level001", "level002"}) {
+  const std::vector<int> order = e2e::playOrder();
+  ASSERT_EQ(order.size(), 70u);
+  for (const std::string& level : {e2e::sceneFileName(order[0] + 1), e2e::sceneFileName(order[1] + 1)}) {
     auto it = states.find(level);
     ASSERT_NE(it, states.end()) << level;
     ASSERT_EQ(it->second.size(), 2u) << level;
@@ -126,11 +144,14 @@ TEST(Autoplay, StateHashesAreTheSameAcrossRuns) {
   };
   const auto first = play();
   ASSERT_EQ(first.size(), 6u);
-  const std::regex level(R"(level00[12] state [0-9a-f]{16})");
-  EXPECT_EQ(first[0].rfind("level001 won ", 0), 0u) << first[0];
-  EXPECT_TRUE(std::regex_match(first[1], level) && first[1].rfind("level001", 0) == 0) << first[1];
-  EXPECT_EQ(first[2].rfind("level002 won ", 0), 0u) << first[2];
-  EXPECT_TRUE(std::regex_match(first[3], level) && first[3].rfind("level002", 0) == 0) << first[3];
+  const std::vector<int> order = e2e::playOrder();
+  ASSERT_GE(order.size(), 2u);
+  const std::string one = e2e::sceneFileName(order[0] + 1), two = e2e::sceneFileName(order[1] + 1);
+  const std::regex level(R"(level\d{3} state [0-9a-f]{16})");
+  EXPECT_EQ(first[0].rfind(one + " won ", 0), 0u) << first[0];
+  EXPECT_TRUE(std::regex_match(first[1], level) && first[1].rfind(one, 0) == 0) << first[1];
+  EXPECT_EQ(first[2].rfind(two + " won ", 0), 0u) << first[2];
+  EXPECT_TRUE(std::regex_match(first[3], level) && first[3].rfind(two, 0) == 0) << first[3];
   EXPECT_TRUE(std::regex_match(first[4], std::regex("state [0-9a-f]{16}"))) << first[4];
   EXPECT_EQ(first[5], "won 2 of 2 levels");
   EXPECT_EQ(play(), first);

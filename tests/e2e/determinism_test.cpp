@@ -25,20 +25,22 @@ TEST(Determinism, ALevelPlayedAgainInOneProcessEndsInTheSameState) {
     return rf::hashSimulatedState(engine, game);
   };
 
-  // Level 1 won, the game moving on to level 2 by itself, a figure of level 2 thrown
-  // about, and back to level 1.
+  // Level 1 won, the game moving on to the second level by itself, a figure there
+  // grabbed and held, and back to level 1.
+  const std::string second = e2e::sceneFileName(e2e::playOrder().at(1) + 1);
   auto onToLevel2AndBack = [&](const std::string& track) {
-    for (int i = 0; i < 600 && engine.scenes().activeScene()->name() != "level002"; ++i) engine.frame();
-    ASSERT_EQ(engine.scenes().activeScene()->name(), "level002");
-    run.play("level002", track);
+    for (int i = 0; i < 600 && engine.scenes().activeScene()->name() != second; ++i) engine.frame();
+    ASSERT_EQ(engine.scenes().activeScene()->name(), second);
+    run.play(second, track);
     engine.runFrames(150);
     GameManager::instance->prevLevel();
     enter("level001");
   };
-  const std::string throwAbout =
+  // The figure grabbed and held where it stands, limp, until just before the level is
+  // left: it moves, but nothing breaks it, so no win of the second level carries over.
+  const std::string grabAndHold =
       "- { t: 0.30, down: [0.450, 0.35] }\n"
-      "- { t: 0.90, move: [0.600, 0.70] }\n"
-      "- { t: 1.10, up: true }\n";
+      "- { t: 2.30, up: true }\n";
 
   rf::Prefs::setInt("CurrentLevel", 0);
   rf::Prefs::setInt("currentLevelText", 1);
@@ -47,11 +49,11 @@ TEST(Determinism, ALevelPlayedAgainInOneProcessEndsInTheSameState) {
   const uint64_t first = pass({});
   ASSERT_TRUE(run.won());
 
-  onToLevel2AndBack(throwAbout);
+  onToLevel2AndBack(grabAndHold);
   EXPECT_EQ(pass({}), first) << "the second pass of level001";
 
-  onToLevel2AndBack(throwAbout);
-  EXPECT_NE(pass(throwAbout), first) << "other input, other state";
+  onToLevel2AndBack(grabAndHold);
+  EXPECT_NE(pass(grabAndHold), first) << "other input, other state";
 }
 
 }  // namespace

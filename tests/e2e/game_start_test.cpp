@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "e2e/play_order.h"
 #include "e2e/run_binary.h"
 #include "engine/io/prefs.h"
 
@@ -9,10 +10,13 @@ TEST(GameStart, SplashThenGameplayThenTheStoredLevel) {
   struct Row {
     int storedIndex;  // -1: empty store
     int storedNumber;
-    const char* scene;
+    std::string scene;  // the one the order table plays at that index
     const char* label;
   };
-  for (Row row : {Row{-1, 0, "level001", "Level 1"}, Row{3, 9, "level004", "Level 9"}}) {
+  const std::vector<int> order = e2e::playOrder();
+  ASSERT_EQ(order.size(), 70u);
+  for (const Row& row : {Row{-1, 0, e2e::sceneFileName(order[0] + 1), "Level 1"},
+                         Row{3, 9, e2e::sceneFileName(order[3] + 1), "Level 9"}}) {
     e2e::TempDir data;
     if (row.storedIndex >= 0) {
       rf::PrefsStore store(data.path / "prefs.sqlite");
@@ -23,7 +27,7 @@ TEST(GameStart, SplashThenGameplayThenTheStoredLevel) {
     EXPECT_EQ(r.exitCode, 0) << r.out;
     size_t splash = r.out.find("scene loaded: splash");
     size_t gameplay = r.out.find("scene loaded: Gameplay");
-    size_t level = r.out.find(std::string("scene loaded: ") + row.scene);
+    size_t level = r.out.find("scene loaded: " + row.scene);
     ASSERT_NE(level, std::string::npos) << r.out;
     EXPECT_LT(splash, gameplay);
     EXPECT_LT(gameplay, level);

@@ -30,6 +30,7 @@
 #include "game/game_manager.h"
 #include "game/register_types.h"
 #include "io/temp_dir.h"
+#include "e2e/play_order.h"
 #include "ragdoll/ragdoll_ref.h"
 
 namespace e2e {
@@ -89,8 +90,10 @@ class LevelRun {
 
   // Boots into the level through the game-state object, as a stored index would.
   void open(int level) {
-    rf::Prefs::setInt("CurrentLevel", level - 1);
-    rf::Prefs::setInt("currentLevelText", level);
+    const int index = playIndex(level);
+    ASSERT_GE(index, 0) << sceneName(level) << " is not in the play order";
+    rf::Prefs::setInt("CurrentLevel", index);
+    rf::Prefs::setInt("currentLevelText", index + 1);
     // A player who rated already: the rate-us popup would cover the level it opens at.
     rf::Prefs::setInt("RATEUSCONTER", 1);
     ASSERT_TRUE(engine.scenes().loadNow("Gameplay")) << engine.scenes().lastError();

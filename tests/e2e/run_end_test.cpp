@@ -5,6 +5,7 @@
 #include <csignal>
 #include <string>
 
+#include "e2e/play_order.h"
 #include "e2e/spawn_binary.h"
 #include "engine/io/prefs.h"
 
@@ -16,6 +17,7 @@ const char* signalName(int sig) { return sig == SIGINT ? "SIGINT" : sig == SIGTE
 // a signal sent when the win is printed lands in that gap nearly always, and an attempt
 // where the game got there first is told apart and made again.
 TEST(RunEnd, AWinOutlivesTheRunEndingBeforeTheNextLevelLoads) {
+  const std::string second = e2e::sceneFileName(e2e::playOrder().at(1) + 1);
   for (int sig : {SIGKILL, SIGTERM, SIGINT}) {
     bool landed = false;
     for (int attempt = 0; attempt < 5 && !landed; ++attempt) {
@@ -27,7 +29,7 @@ TEST(RunEnd, AWinOutlivesTheRunEndingBeforeTheNextLevelLoads) {
         game.signal(sig);
         ASSERT_TRUE(game.wait(20)) << signalName(sig) << " did not end the run:\n" << game.out();
         const std::string& out = game.out();
-        const size_t next = out.find("scene loaded: level002");
+        const size_t next = out.find("scene loaded: " + second);
         if (sig != SIGKILL) {
           const size_t stopped = out.find(std::string("stopped by ") + signalName(sig));
           ASSERT_NE(stopped, std::string::npos) << out;
@@ -46,7 +48,7 @@ TEST(RunEnd, AWinOutlivesTheRunEndingBeforeTheNextLevelLoads) {
       }
       auto again = e2e::run("ragfling", "--headless --seconds 2 --data-dir '" + dir + "'");
       EXPECT_EQ(again.exitCode, 0) << again.out;
-      EXPECT_NE(again.out.find("scene loaded: level002"), std::string::npos) << signalName(sig) << "\n" << again.out;
+      EXPECT_NE(again.out.find("scene loaded: " + second), std::string::npos) << signalName(sig) << "\n" << again.out;
       EXPECT_NE(again.out.find("as Level 2"), std::string::npos) << again.out;
     }
     EXPECT_TRUE(landed) << signalName(sig) << " always came after the next level had loaded";
@@ -62,7 +64,7 @@ TEST(RunEnd, SignalsEndAPlainHeadlessRunCleanlyWithTheSettingsWritten) {
       prefs.set("currentLevelText", 9);
     }
     e2e::Spawned game("ragfling", "--headless --data-dir " + data.path.string());
-    ASSERT_TRUE(game.waitFor("scene loaded: level005", 60)) << game.out();
+    ASSERT_TRUE(game.waitFor("scene loaded: " + e2e::sceneFileName(e2e::playOrder().at(4) + 1), 60)) << game.out();
     game.signal(sig);
     ASSERT_TRUE(game.wait(20)) << signalName(sig) << " did not end the run:\n" << game.out();
     EXPECT_EQ(game.exitCode(), 0) << game.out();

@@ -1,0 +1,60 @@
+// The naive player's view of a level: which limbs it may aim at.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "game/game_manager.h"
+#include "ragdoll/ragdoll_ref.h"
+#include "tools/level_session.h"
+
+namespace {
+
+// Play index of a scene, from the order table.
+int indexOf(int sceneNumber) {
+  tools::LevelSession s;
+  std::vector<int> order;
+  std::string error;
+  EXPECT_TRUE(s.playOrder(order, error)) << error;
+  for (size_t i = 0; i < order.size(); ++i)
+    if (order[i] + 1 == sceneNumber) return int(i);
+  ADD_FAILURE() << "scene " << sceneNumber << " is not in the order table";
+  return 0;
+}
+
+// level002: two dummies, the left one first in the scene.
+TEST(LevelSession, AimsOnlyAtFiguresStillWholeAndAtAllOnceNoneIs) {
+  const int index = indexOf(2);
+  tools::LevelSession s;
+  std::string error;
+  ASSERT_TRUE(s.open(index, error)) << error;
+  EXPECT_EQ(s.figureCount(), 2);
+  ASSERT_EQ(s.limbPoints().size(), 32u);
+
+  std::vector<RagdollRef*> refs = rf::findObjectsOfType<RagdollRef>();
+  ASSERT_EQ(refs.size(), 2u);
+  RagdollRef* left = refs[0]->ragdollNumber == 1 ? refs[0] : refs[1];
+  RagdollRef* right = left == refs[0] ? refs[1] : refs[0];
+  left->isbreakerOnly = true;
+  const std::vector<rf::vec2> whole = s.limbPoints();
+  ASSERT_EQ(whole.size(), 16u);
+  for (rf::vec2 p : whole) EXPECT_GT(p.x, 0.5f) << "only the right dummy is left to aim at";
+
+  right->isbreakerOnly = true;
+  EXPECT_EQ(s.limbPoints().size(), 32u);
+}
+
+// The rate-us popup comes up at level 20 (the remote default) and would take the naive
+// player's touches there; the session plays as one who has rated already.
+TEST(LevelSession, TheRateUsPopupStaysAwayFromTheLevelItWouldCover) {
+  tools::LevelSession s;
+  std::string error;
+  ASSERT_TRUE(s.open(19, error)) << error;
+  for (int f = 0; f < 30; ++f) s.frame();
+  ASSERT_TRUE(GameManager::instance && GameManager::instance->rateUs);
+  EXPECT_FALSE(GameManager::instance->rateUs->activeSelf());
+}
+
+}  // namespace
