@@ -12,7 +12,8 @@
 // at pin 0.01), breaking, the game's speed caps, continuous collision and the position
 // projection (Bullet has neither for multibody links). Joint limits are approximate: a
 // spherical limit is symmetric, so it takes the wider side of the game's range on each
-// axis, and the zero pose of every joint is the pose at the copy.
+// axis, the zero pose of every joint is the pose at the copy, and a revolute limit's
+// direction is worked out from the game's joint frames without a check against it.
 // Contacts push overlaps out by their velocity bias: Bullet's multibody solver leaves
 // a link's split impulse unsolved, so the game's split-impulse setting is turned off.
 #include <btBulletDynamicsCommon.h>
