@@ -21,6 +21,7 @@ const Bench kBenches[] = {
     {"load", runLoadBench},
     {"startup", runStartupBench},
     {"softbody", runSoftBodyBench},
+    {"articulation", runArticulationBench},
 };
 
 void usage() {
