@@ -1,10 +1,11 @@
 // ragfling-bench softbody: a soft block and the figure, 600 fixed steps, beside the same
 // scene without the block. Both are built as the game builds a level: every system
-// installed, the figure prefab over a 1-unit-thick floor, stepped by the frame loop one
+// installed, the figure prefab in a level's room (a 1-unit-thick floor, side walls 6
+// apart, a ceiling at 8 and the front and back limits 1.2 apart), stepped by the frame loop one
 // fixed step per frame. The figure drops onto the block and at step 300 the block gets a
 // hazard's push of 10 000 x its mass for one step (a 200 units/s jolt, down and sideways).
 // Each step it checks every particle and every body: a non-finite position or velocity
-// counts toward nan, a position under the floor's top (by more than 0.1) or 30 units out
+// counts toward nan, a position out of the room (past a wall's face by more than 0.1)
 // toward escaped. Prints the mean fixed-phase cost per step of both scenes and, last,
 // `soft_ms=A rigid_ms=B nan=N escaped=E`; exits 1 unless both counts are 0.
 #include <algorithm>
@@ -43,7 +44,17 @@ struct Counts {
 };
 
 bool finite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool out(vec3 p) { return p.y < kFloorTop - 0.1f || std::abs(p.x) > 30 || std::abs(p.z) > 30 || p.y > 30; }
+const float kHalfWidth = 3.0f, kHalfDepth = 0.6f, kCeiling = 8.0f;  // level033's room
+bool out(vec3 p) {
+  return p.y < kFloorTop - 0.1f || p.y > kCeiling + 0.1f || std::abs(p.x) > kHalfWidth + 0.1f ||
+         std::abs(p.z) > kHalfDepth + 0.1f;
+}
+
+void wall(const char* name, vec3 position, vec3 size) {
+  rf::GameObject* w = rf::GameObject::create(name);
+  w->addComponent<rf::BoxCollider>()->setSize(size);
+  w->transform().setPosition(position);
+}
 
 struct Scene {
   std::unique_ptr<rf::Engine> engine;
@@ -58,6 +69,11 @@ struct Scene {
     g->setTag("ground");
     g->addComponent<rf::BoxCollider>()->setSize(vec3(40, 1, 40));
     g->transform().setPosition(vec3(0, kFloorTop - 0.5f, 0));
+    wall("Left Wall", vec3(-kHalfWidth - 0.5f, 5, 0), vec3(1, 30, 8));
+    wall("Right Wall", vec3(kHalfWidth + 0.5f, 5, 0), vec3(1, 30, 8));
+    wall("Top Wall", vec3(0, kCeiling + 0.5f, 0), vec3(20, 1, 8));
+    wall("Front Limit", vec3(0, 5, -kHalfDepth - 0.5f), vec3(20, 30, 1));
+    wall("Back Limit", vec3(0, 5, kHalfDepth + 0.5f), vec3(20, 30, 1));
     if (soft) {
       rf::GameObject* j = rf::GameObject::create("Jelly");
       j->transform().setPosition(vec3(0, 0.5f, 0));

@@ -80,10 +80,16 @@ void SoftBody::build() {
   mat->m_kAST = mat->m_kLST;
   sb->generateBendingConstraints(2, mat);
   sb->m_cfg.piterations = 4;
-  sb->m_cfg.kDP = std::clamp(damping, 0.0f, 1.0f);
+  // Bullet damps every substep and the whole velocity, a drag that held a falling
+  // block near 0.6 units/s; the wobble is damped once per step instead (dampWobble).
+  sb->m_cfg.kDP = 0;
   sb->m_cfg.kDF = std::clamp(friction, 0.0f, 1.0f);
-  sb->m_cfg.kCHR = 1.0f;  // rigid contacts hard: nothing sinks into the floor
-  sb->m_cfg.kKHR = 1.0f;
+  // Bullet turns a contact's push-out into particle velocity and pushes the rigid body
+  // with it; at full hardness, undamped, a ball landing on the jelly was thrown back
+  // faster than it came and a block placed on the floor hopped. Pushing out over a few
+  // substeps keeps both calm and still stops a 200 units/s push at the floor and walls.
+  sb->m_cfg.kCHR = 0.2f;  // moving rigid bodies: the ball, the figure's limbs
+  sb->m_cfg.kKHR = 0.5f;  // static ones: the floor, the walls
   sb->m_cfg.kSHR = 1.0f;
   sb->m_cfg.collisions = btSoftBody::fCollision::SDF_RS | btSoftBody::fCollision::VF_SS;
   if (pressure > 0.0f) sb->m_cfg.kPR = pressure;
@@ -174,6 +180,48 @@ void SoftBody::capSpeed(float maxSpeed) {
     btSoftBody::Node& n = sb->m_nodes[i];
     const btScalar s2 = n.m_v.length2();
     if (s2 > cap2) n.m_v *= maxSpeed / std::sqrt(s2);
+  }
+}
+
+void SoftBody::dampWobble() {
+  if (!handle_) return;
+  const float k = std::clamp(damping, 0.0f, 1.0f);
+  if (k <= 0.0f) return;
+  btSoftBody* sb = body(handle_);
+  const int n = sb->m_nodes.size();
+  // The body's rigid motion: momentum over mass, and the spin that carries the
+  // particles' angular momentum about the centre of mass.
+  btScalar m = 0;
+  btVector3 c(0, 0, 0), p(0, 0, 0);
+  for (int i = 0; i < n; ++i) {
+    const btSoftBody::Node& nd = sb->m_nodes[i];
+    if (nd.m_im <= 0) continue;
+    const btScalar mi = 1 / nd.m_im;
+    m += mi;
+    c += nd.m_x * mi;
+    p += nd.m_v * mi;
+  }
+  if (m <= 0) return;
+  c /= m;
+  const btVector3 v = p / m;
+  btVector3 l(0, 0, 0);
+  btMatrix3x3 inertia(0, 0, 0, 0, 0, 0, 0, 0, 0);
+  for (int i = 0; i < n; ++i) {
+    const btSoftBody::Node& nd = sb->m_nodes[i];
+    if (nd.m_im <= 0) continue;
+    const btScalar mi = 1 / nd.m_im;
+    const btVector3 r = nd.m_x - c;
+    l += r.cross(nd.m_v - v) * mi;
+    const btScalar r2 = r.length2();
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b) inertia[a][b] += mi * ((a == b ? r2 : 0) - r[a] * r[b]);
+  }
+  const btVector3 w = std::abs(inertia.determinant()) > 1e-12 ? inertia.inverse() * l : btVector3(0, 0, 0);
+  for (int i = 0; i < n; ++i) {
+    btSoftBody::Node& nd = sb->m_nodes[i];
+    if (nd.m_im <= 0) continue;
+    const btVector3 rigid = v + w.cross(nd.m_x - c);
+    nd.m_v -= (nd.m_v - rigid) * k;
   }
 }
 

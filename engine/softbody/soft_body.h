@@ -36,7 +36,9 @@ class SoftBody : public Component {
   // mixed in) lets a heavy body sink through it.
   float pressure = 50;          // > 0: a gas-filled body
   float shapeMatching = 0;      // 0..1; 0 = off
-  float damping = 0.02f;        // 0..1 per step
+  // 0..1 per step, of the particles' motion relative to the body's own travel and
+  // spin: it calms the wobble and leaves a fall or a throw alone.
+  float damping = 0.02f;
   float friction = 0.5f;
   float margin = 0.02f;         // collision margin (Bullet's default 0.25 hovers)
 
@@ -59,6 +61,8 @@ class SoftBody : public Component {
 
   // Caps particle speeds to maxSpeed; called by the soft-body system before each step.
   void capSpeed(float maxSpeed);
+  // Takes damping off the wobble; called by the soft-body system before each step.
+  void dampWobble();
 
   static const std::vector<SoftBody*>& all();  // built bodies
   static void reflect(TypeBuilder<SoftBody>& t);

@@ -35,7 +35,10 @@ void SoftBodySystem::fixedStep(float) {
   PhysicsSystem* ps = PhysicsSystem::find();
   if (!ps || SoftBody::all().empty()) return;
   const float cap = ps->world().maxSpeed();
-  for (SoftBody* b : SoftBody::all()) b->capSpeed(cap);
+  for (SoftBody* b : SoftBody::all()) {
+    b->dampWobble();
+    b->capSpeed(cap);
+  }
 }
 
 void SoftBodySystem::afterUpdate(float) {

@@ -40,10 +40,35 @@ TEST_F(SoftBodyTest, FallsAndRestsOnTheFloorKeepingItsMass) {
   EXPECT_LT(glm::length(b->particleVelocity(0)), 0.5f);
 }
 
-// A push of 10 000 x mass for one step is a 200 units/s jolt: into the floor, along it,
-// and up, the body stays finite, in one piece and above the floor.
-TEST_F(SoftBodyTest, HardPushesNeitherExplodeNorPassTheFloor) {
-  const vec3 dirs[] = {vec3(0, -1, 0), vec3(1, -0.2f, 0), vec3(0, 1, 0), vec3(0.3f, -1, 0.5f)};
+// Damping is the wobble's, not a drag: dropped from 3 units, the block keeps pace with
+// free fall over 0.4 s (16 substeps once took 0.02 each and held it near 0.6 units/s).
+TEST_F(SoftBodyTest, FallsFreelyAsFastAsARigidBody) {
+  rf::SoftBody* b = block(vec3(0, 3, 0));
+  engine.frame();
+  ASSERT_TRUE(b->built());
+  rf::PhysicsWorld& w = rf::PhysicsSystem::get().world();
+  const float y0 = b->centerOfMass().y;
+  const uint64_t s0 = w.stepCount();
+  seconds(0.4f);
+  const float t = float(w.stepCount() - s0) * w.fixedDeltaTime();
+  const float freeFall = 0.5f * 9.81f * t * t;
+  EXPECT_NEAR(y0 - b->centerOfMass().y, freeFall, 0.04f * freeFall) << "over " << t << " s";
+}
+
+// A push of 10 000 x mass for one step is a 200 units/s jolt: into the floor, along it
+// into a wall, and up, the body stays finite, in one piece and inside the room (a
+// particle may dent a wall's face by a tenth or so, never pass it). The walls stand 3
+// units out as a level's do: with no drag the push carries the block that far.
+TEST_F(SoftBodyTest, HardPushesNeitherExplodeNorPassTheFloorOrAWall) {
+  for (float s : {-3.5f, 3.5f}) {
+    rf::GameObject* w = rf::GameObject::create("Wall");
+    w->transform().setPosition(vec3(s, 5, 0));
+    w->addComponent<rf::BoxCollider>()->setSize(vec3(1, 30, 8));
+    rf::GameObject* l = rf::GameObject::create("Limit");
+    l->transform().setPosition(vec3(0, 5, s));
+    l->addComponent<rf::BoxCollider>()->setSize(vec3(8, 30, 1));
+  }
+  const vec3 dirs[] = {vec3(0, -1, 0), vec3(1, -0.2f, 0), vec3(0, 1, 0), vec3(0.3f, -1, 0.5f), vec3(-1, 0, 0)};
   for (vec3 dir : dirs) {
     rf::SoftBody* b = block(vec3(0, 0.6f, 0), 2);
     seconds(0.5f);
@@ -51,7 +76,14 @@ TEST_F(SoftBodyTest, HardPushesNeitherExplodeNorPassTheFloor) {
     for (int f = 0; f < 240; ++f) {
       engine.frame();
       ASSERT_TRUE(finite(*b)) << "push " << dir.x << "," << dir.y << "," << dir.z << " frame " << f;
-      ASSERT_GT(lowestY(*b), -0.1f) << "push " << dir.x << "," << dir.y << "," << dir.z << " frame " << f;
+      float lowest = 1e30f, outmost = 0;
+      for (int i = 0; i < b->particleCount(); ++i) {
+        lowest = std::min(lowest, b->particlePosition(i).y);
+        const vec3 p = b->particlePosition(i);
+        outmost = std::max({outmost, std::abs(p.x), std::abs(p.z)});
+      }
+      ASSERT_GT(lowest, -0.1f) << "push " << dir.x << "," << dir.y << "," << dir.z << " frame " << f;
+      ASSERT_LT(outmost, 3.25f) << "push " << dir.x << "," << dir.y << "," << dir.z << " frame " << f;
     }
     float spread = 0;
     for (int i = 0; i < b->particleCount(); ++i)
