@@ -82,6 +82,8 @@ constexpr FieldRule kRules[] = {
     {"PuppetScale", "masterScale", Rule::Positive},
     {"Animation", "clip", Rule::Clip},
     {"Animator", "controller", Rule::Controller},
+    {"LimbPlacement", "goal", Rule::Range, 0, 3, "0 left foot, 1 right foot, 2 left hand, 3 right hand"},
+    {"LimbPlacement", "weight", Rule::Range, 0, 1, "a weight"},
     {"AudioSource", "clip", Rule::Sound},
     {"AudioSource", "volume", Rule::Range, 0, 1, "0 silent, 1 full"},
     {"AudioSource", "pitch", Rule::Positive},
