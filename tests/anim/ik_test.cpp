@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/anim_types.h"
+#include "engine/anim/anim_assets.h"
 #include "engine/anim/animator.h"
+#include "engine/anim/limb_placement.h"
 #include "engine/anim/two_bone_ik.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/io/file_error.h"
 
 namespace {
 
@@ -75,6 +78,69 @@ TEST(TwoBoneIKTest, HookGoalsMoveTheHandEachFrameAndLetGoWhenUnset) {
   hook->active = false;
   engine.frame();
   EXPECT_LT(glm::distance(arm.end->transform().position(), rest), 1e-4) << "goal weights reset every frame";
+}
+
+// A rig's grip holding the arm's hand; the arm's own clip bends the elbow.
+struct LimbPlacementTest : ::testing::Test {
+  rf::Engine engine;
+  Arm arm;
+  rf::Animator* animator;
+  rf::GameObject* grip;
+  rf::LimbPlacement* limb;
+  const rf::vec3 elbow{0, 40, 0};  // the clip's pose of the forearm
+
+  LimbPlacementTest() {
+    rf::registerAnimTypes();
+    std::vector<rf::FileError> errors;
+    auto clip = rf::parseAnimationClip(R"(
+clip: bend
+tracks:
+  - path: upperarm.l/forearm.l
+    rotation: [[0, 0, 40, 0], [1, 0, 40, 0]]
+)",
+                                       "bend.yaml", errors);
+    EXPECT_TRUE(clip) << rf::formatErrors(errors);
+    auto c = std::make_shared<rf::AnimatorController>("bend");
+    c->addState("bend", clip);
+    EXPECT_TRUE(c->finish());
+    animator = arm.root->addComponent<rf::Animator>();
+    animator->setController(c);
+    grip = rf::GameObject::create("Grip");
+    grip->transform().setPosition({-0.35f, 1.15f, 0.15f});
+    grip->transform().setRotation(rf::math::euler(0, 45, 0));
+    limb = grip->addComponent<rf::LimbPlacement>();
+    limb->animator = animator;
+    limb->goal = rf::IKGoal::LeftHand;
+  }
+  float elbowOffClip() const { return rf::math::angle(arm.mid->transform().localRotation(), rf::math::euler(elbow)); }
+};
+
+TEST_F(LimbPlacementTest, EnabledItPutsTheLimbOnItsTargetAndFollowsIt) {
+  engine.runFrames(3);
+  EXPECT_LT(arm.reachError(grip->transform().position()), 0.01f);
+  EXPECT_LT(rf::math::angle(arm.end->transform().rotation(), grip->transform().rotation()), 0.1f);
+  grip->transform().setPosition({-0.2f, 1.5f, -0.25f});  // the bar turns
+  engine.frame();
+  EXPECT_LT(arm.reachError(grip->transform().position()), 0.01f);
+
+  // Half the weight: the hand stops short of the grip.
+  limb->weight = 0.5f;
+  engine.frame();
+  EXPECT_GT(arm.reachError(grip->transform().position()), 0.02f);
+  EXPECT_EQ(animator->getIKPositionWeight(rf::IKGoal::LeftHand), 0.5f);
+}
+
+TEST_F(LimbPlacementTest, DisabledItLeavesTheAnimationAsSampled) {
+  engine.runFrames(2);
+  EXPECT_GT(elbowOffClip(), 1) << "placed, the elbow bends away from the clip";
+  const rf::quat shoulder = arm.upper->transform().localRotation();
+  limb->setEnabled(false);
+  engine.runFrames(2);
+  EXPECT_EQ(animator->getIKPositionWeight(rf::IKGoal::LeftHand), 0);
+  EXPECT_EQ(animator->getIKRotationWeight(rf::IKGoal::LeftHand), 0);
+  EXPECT_LT(elbowOffClip(), 1e-3) << "the clip's elbow";
+  EXPECT_GT(rf::math::angle(shoulder, arm.upper->transform().localRotation()), 1) << "the shoulder back at rest";
+  EXPECT_LT(rf::math::angle(arm.upper->transform().localRotation(), rf::quat(1, 0, 0, 0)), 1e-3);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The prefabs as a level places them: each dropped into a small world with a floor and
 // set off the way play sets it off.
 #include "engine/anim/animator.h"
+#include "engine/anim/limb_placement.h"
 #include "engine/io/file_error.h"
 #include "engine/io/scene_file.h"
 #include "engine/puppet/puppet_scale.h"
@@ -180,15 +181,30 @@ TEST_F(PrefabTest, TheScooterStartsItsMotorAndSeatsTheRider) {
   GameObject* seat = object("Seat", {2, 0.6f, -2}, "Trigger", rider);
   seat->addComponent<rf::Rigidbody>()->setIsKinematic(true);
   seat->addComponent<rf::SphereCollider>()->setRadius(0.2f);
-  at(s, "Mount")->getComponent<Trigger>()->player = rider;
+  Trigger* mount = at(s, "Mount")->getComponent<Trigger>();
+  mount->player = rider;
+  // The rider's stance: hands on the bar's grips, feet on the deck.
+  const std::pair<const char*, rf::IKGoal> stance[] = {{"Scooter/Grip L", rf::IKGoal::LeftHand},
+                                                       {"Scooter/Grip R", rf::IKGoal::RightHand},
+                                                       {"Scooter/Foot L", rf::IKGoal::LeftFoot},
+                                                       {"Scooter/Foot R", rf::IKGoal::RightFoot}};
+  ASSERT_EQ(mount->ik.size(), std::size(stance));
+  for (size_t i = 0; i < std::size(stance); ++i) {
+    auto* limb = at(s, stance[i].first)->getComponent<rf::LimbPlacement>();
+    ASSERT_NE(limb, nullptr) << stance[i].first;
+    EXPECT_EQ(mount->ik[i].get(), limb) << stance[i].first;
+    EXPECT_EQ(limb->goal, stance[i].second) << stance[i].first;
+  }
   seconds(0.2);
   EXPECT_FALSE(at(s, "Scooter/Motor")->activeSelf());
   rider->transform().setPosition({2, 1, 0});  // steps onto the scooter
   seconds(0.2);
   EXPECT_TRUE(at(s, "Scooter/Motor")->activeSelf());
   EXPECT_EQ(rider->transform().parent(), nullptr);
+  for (auto& limb : mount->ik) EXPECT_TRUE(limb->enabled());
   seconds(1.5);
   EXPECT_EQ(rider->transform().parent(), &s->transform());
+  for (auto& limb : mount->ik) EXPECT_FALSE(limb->enabled()) << limb->gameObject()->name();
 }
 
 TEST_F(PrefabTest, TheTrapSpringsShutWithASnapUnderAFallingLimb) {
