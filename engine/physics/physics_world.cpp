@@ -180,28 +180,16 @@ class CcdWorld : public Base {
         btCollisionWorld::objectQuerySingle(shape_, from_, to_, other, os, other->getWorldTransform(), sweep_, 0);
       return true;
     }
-    // The distance under a translation is convex in the fraction, so stepping by the
-    // distance over the closing speed along the nearest points' normal never passes the
-    // first touch; moving apart along it, the pair never meets.
     void castAtBox(btCollisionObject* other, const btBoxShape& box) {
-      const btVector3 motion = to_.getOrigin() - from_.getOrigin();
-      btTransform at = from_;
-      btScalar t = 0;
+      btScalar t;
       BoxCapsuleContact c;
-      for (int i = 0; i < 16; ++i) {
-        at.setOrigin(from_.getOrigin() + motion * t);
-        if (!boxCapsuleContact(box, other->getWorldTransform(), *capsule_, at, BT_LARGE_FLOAT, c)) return;
-        if (c.distance <= kTouch) break;
-        const btScalar closing = -motion.dot(c.normal);
-        if (closing <= 0) return;
-        t += c.distance / closing;
-        if (t > 1) return;
-      }
-      if (c.distance > kTouch || t >= sweep_.m_closestHitFraction) return;
+      if (!boxCapsuleCast(box, other->getWorldTransform(), *capsule_, from_, to_.getOrigin() - from_.getOrigin(),
+                          t, c) ||
+          t >= sweep_.m_closestHitFraction)
+        return;
       btCollisionWorld::LocalConvexResult r(other, nullptr, c.normal, c.onBox, t);
       sweep_.addSingleResult(r, true);
     }
-    static constexpr btScalar kTouch = btScalar(0.001);
     const btConvexShape* shape_;
     const btCapsuleShape* capsule_;
     const btTransform& from_;
