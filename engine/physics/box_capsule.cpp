@@ -245,6 +245,30 @@ bool boxCapsuleContact(const btBoxShape& box, const btTransform& boxPose, const 
   return true;
 }
 
+// Conservative advancement: under a translation the distance is convex in the
+// fraction, so stepping by the distance over the closing speed along the nearest
+// points' normal never passes the first touch; moving apart along it, they never meet.
+bool boxCapsuleCast(const btBoxShape& box, const btTransform& boxPose, const btCapsuleShape& capsule,
+                    const btTransform& capsulePose, const btVector3& motion, btScalar& fraction,
+                    BoxCapsuleContact& at) {
+  constexpr btScalar kTouch = btScalar(0.001);
+  btTransform pose = capsulePose;
+  btScalar t = 0;
+  for (int i = 0; i < 16; ++i) {
+    pose.setOrigin(capsulePose.getOrigin() + motion * t);
+    if (!boxCapsuleContact(box, boxPose, capsule, pose, BT_LARGE_FLOAT, at)) return false;
+    if (at.distance <= kTouch) {
+      fraction = t;
+      return true;
+    }
+    const btScalar closing = -motion.dot(at.normal);
+    if (closing <= 0) return false;
+    t += at.distance / closing;
+    if (t > 1) return false;
+  }
+  return false;
+}
+
 std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> registerBoxCapsule(
     btCollisionDispatcher& dispatcher, btCollisionConfiguration&) {
   std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> funcs;

@@ -9,6 +9,8 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 
 #include "engine/core/profile.h"
@@ -128,7 +130,7 @@ class CcdWorld : public Base {
       sweep.m_collisionFilterMask = body->getBroadphaseHandle()->m_collisionFilterMask;
       btTransform to = from;
       to.setOrigin(from.getOrigin() + motion);
-      this->convexSweepTest(static_cast<const btConvexShape*>(shape), from, to, sweep);
+      castPart(static_cast<const btConvexShape*>(shape), from, to, sweep);
       if (!sweep.hasHit() || sweep.m_closestHitFraction >= 1.0f) continue;
       const btVector3 travel = motion * sweep.m_closestHitFraction;
       const btScalar gap = travel.dot(-sweep.m_hitNormalWorld);
@@ -148,6 +150,60 @@ class CcdWorld : public Base {
       p.m_positionWorldOnB = pointB;
       p.m_index0 = c;  // which part struck
     }
+  }
+
+  // Bullet's convexSweepTest, except that a capsule meeting a box is cast by
+  // conservative advancement on the exact box-capsule distance (a few calls of ~300
+  // instructions) instead of Bullet's GJK cast (~10,000). Every other pair is
+  // Bullet's own cast, found by the same broadphase walk.
+  struct Walk : btBroadphaseRayCallback {
+    Walk(const btConvexShape* shape, const btTransform& from, const btTransform& to, Sweep& sweep)
+        : shape_(shape), from_(from), to_(to), sweep_(sweep) {
+      const btVector3 d = to.getOrigin() - from.getOrigin();
+      const btVector3 dir = d.fuzzyZero() ? btVector3(0, 0, 0) : d.normalized();
+      for (int i = 0; i < 3; ++i) {
+        m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+        m_signs[i] = m_rayDirectionInverse[i] < 0;
+      }
+      m_lambda_max = dir.dot(d);
+      capsule_ = shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE ? static_cast<const btCapsuleShape*>(shape)
+                                                                   : nullptr;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+      if (sweep_.m_closestHitFraction == 0) return false;
+      auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (!sweep_.needsCollision(other->getBroadphaseHandle())) return true;
+      const btCollisionShape* os = other->getCollisionShape();
+      if (capsule_ && os->getShapeType() == BOX_SHAPE_PROXYTYPE)
+        castAtBox(other, *static_cast<const btBoxShape*>(os));
+      else
+        btCollisionWorld::objectQuerySingle(shape_, from_, to_, other, os, other->getWorldTransform(), sweep_, 0);
+      return true;
+    }
+    void castAtBox(btCollisionObject* other, const btBoxShape& box) {
+      btScalar t;
+      BoxCapsuleContact c;
+      if (!boxCapsuleCast(box, other->getWorldTransform(), *capsule_, from_, to_.getOrigin() - from_.getOrigin(),
+                          t, c) ||
+          t >= sweep_.m_closestHitFraction)
+        return;
+      btCollisionWorld::LocalConvexResult r(other, nullptr, c.normal, c.onBox, t);
+      sweep_.addSingleResult(r, true);
+    }
+    const btConvexShape* shape_;
+    const btCapsuleShape* capsule_;
+    const btTransform& from_;
+    const btTransform& to_;
+    Sweep& sweep_;
+  };
+
+  void castPart(const btConvexShape* shape, const btTransform& from, const btTransform& to, Sweep& sweep) {
+    // The shape's bounds in its orientation, about its centre, as Bullet's sweep takes them.
+    btTransform turn(from.getBasis(), btVector3(0, 0, 0));
+    btVector3 lo, hi;
+    shape->getAabb(turn, lo, hi);
+    Walk walk(shape, from, to, sweep);
+    this->getBroadphase()->rayTest(from.getOrigin(), to.getOrigin(), walk, lo, hi);
   }
 
   PhysicsWorld::Impl* w_;

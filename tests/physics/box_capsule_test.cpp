@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/NarrowPhaseCollision/btContinuousConvexCollision.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
@@ -18,6 +19,7 @@
 namespace {
 
 using rf::physics_detail::BoxCapsuleContact;
+using rf::physics_detail::boxCapsuleCast;
 using rf::physics_detail::boxCapsuleContact;
 
 struct Gjk {
@@ -75,6 +77,67 @@ TEST(BoxCapsule, AgreesWithBulletsConvexSearch) {
   EXPECT_GT(apart, 100);
   EXPECT_GT(overlapping, 100);
   EXPECT_GT(deep, 20);
+}
+
+// The sweep's cast: a capsule thrown at a box first touches it where Bullet's convex cast
+// says, and a miss is a miss all along the throw (checked on the exact distance).
+TEST(BoxCapsule, CastFindsTheFirstTouchAsBulletsCastDoes) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-1, 1), size(0.05f, 0.8f);
+  int hits = 0, misses = 0, bulletHits = 0;
+  for (int i = 0; i < 2000; ++i) {
+    btBoxShape box(btVector3(size(rng), size(rng) * 0.5f, size(rng)));
+    const float radius = size(rng) * 0.2f, height = size(rng);
+    std::unique_ptr<btCapsuleShape> cap;
+    if (i % 3 == 0) cap = std::make_unique<btCapsuleShapeX>(radius, height);
+    else if (i % 3 == 1) cap = std::make_unique<btCapsuleShape>(radius, height);
+    else cap = std::make_unique<btCapsuleShapeZ>(radius, height);
+    const btTransform bp(btQuaternion(btVector3(u(rng), u(rng), u(rng)).normalized(), u(rng) * 3),
+                         btVector3(u(rng), u(rng), u(rng)) * 0.3f);
+    const btTransform from(btQuaternion(btVector3(u(rng), u(rng), u(rng)).normalized(), u(rng) * 3),
+                           btVector3(u(rng), u(rng), u(rng)).normalized() * 2.5f);
+    // Thrown roughly at the box, some throws short, some wide.
+    const btVector3 aim = bp.getOrigin() + btVector3(u(rng), u(rng), u(rng)) * 0.8f - from.getOrigin();
+    const btVector3 motion = aim * (0.5f + 0.5f * (u(rng) + 1));
+    BoxCapsuleContact start;
+    if (!boxCapsuleContact(box, bp, *cap, from, BT_LARGE_FLOAT, start) || start.distance < 0.01f) continue;
+
+    btScalar t = -1;
+    BoxCapsuleContact c;
+    const bool hit = boxCapsuleCast(box, bp, *cap, from, motion, t, c);
+    // No touch before the one found (or at all, for a miss).
+    const btScalar end = hit ? t : 1;
+    for (int k = 0; k <= 200; ++k) {
+      btTransform at = from;
+      at.setOrigin(from.getOrigin() + motion * (end * btScalar(k) / 200));
+      BoxCapsuleContact d;
+      ASSERT_TRUE(boxCapsuleContact(box, bp, *cap, at, BT_LARGE_FLOAT, d));
+      ASSERT_GT(d.distance, -1e-4f) << i << " step " << k;
+    }
+    if (!hit) {
+      ++misses;
+      continue;
+    }
+    ++hits;
+    EXPECT_GE(t, 0) << i;
+    EXPECT_LE(t, 1) << i;
+    EXPECT_LE(c.distance, 0.001f) << i;
+    EXPECT_LT(motion.dot(c.normal), 0) << i << ": the throw closes on the box";
+
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver epa;
+    btContinuousConvexCollision bullet(cap.get(), &box, &simplex, &epa);
+    btConvexCast::CastResult r;
+    btTransform to = from;
+    to.setOrigin(from.getOrigin() + motion);
+    if (!bullet.calcTimeOfImpact(from, to, bp, bp, r)) continue;
+    ++bulletHits;
+    EXPECT_NEAR(t * motion.length(), r.m_fraction * motion.length(), 3e-3f) << i;
+    EXPECT_GT(c.normal.dot(r.m_normal.normalized()), 0.98f) << i;
+  }
+  EXPECT_GT(hits, 300);
+  EXPECT_GT(misses, 100);
+  EXPECT_GT(bulletHits, hits * 9 / 10) << "Bullet's cast meets nearly every throw ours does";
 }
 
 // A capsule (radius 0.08, segment 0.3) dropped on a floor box in a raw Bullet world

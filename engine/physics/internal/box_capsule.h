@@ -31,6 +31,13 @@ struct BoxCapsuleContact {
 bool boxCapsuleContact(const btBoxShape& box, const btTransform& boxPose, const btCapsuleShape& capsule,
                        const btTransform& capsulePose, btScalar maxDistance, BoxCapsuleContact& out);
 
+// The first touch (surfaces within 1 mm) of a capsule moved without turning by `motion`
+// from capsulePose towards a box that stays put. False when they do not meet within the
+// motion or move apart; else the fraction of the motion and the contact there.
+bool boxCapsuleCast(const btBoxShape& box, const btTransform& boxPose, const btCapsuleShape& capsule,
+                    const btTransform& capsulePose, const btVector3& motion, btScalar& fraction,
+                    BoxCapsuleContact& at);
+
 // Registers the exact algorithm for both orders of the pair on `dispatcher`. The
 // returned functions must outlive the dispatcher's use of them. `config` is the
 // configuration the dispatcher was made from (kept for the signature's callers).
