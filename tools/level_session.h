@@ -35,6 +35,12 @@ class LevelSession {
   // Every limb pivot of every figure still whole (of every figure when none is), in
   // normalised screen points (origin bottom-left).
   std::vector<rf::vec2> limbPoints() const;
+  // What a finger can drag in this level, one screen point per thing, as the level's
+  // drag controller pulls it: limbs (limbPoints) and spike bars for the figure's
+  // controllers, one point per soft body their particle picker reads, and only the spike
+  // bars for forcePointNotForce, which pulls nothing else. Scene order, so the same on
+  // every run.
+  std::vector<rf::vec2> grabPoints() const;
 
   rf::vec2 finger() const { return game_.finger(); }
   void press(rf::vec2 p) { game_.press(p); }

@@ -22,12 +22,12 @@ float TryRandom::uniform(float lo, float hi) { return lo + (hi - lo) * float(nex
 
 int TryRandom::below(int n) { return n <= 0 ? 0 : int(next() % uint64_t(n)); }
 
-TryPlan planTry(TryRandom& rng, const std::vector<rf::vec2>& limbs, float aspect) {
+TryPlan planTry(TryRandom& rng, const std::vector<rf::vec2>& grabs, float aspect) {
   TryPlan t;
-  const rf::vec2 limb = limbs.empty() ? rf::vec2(0.5f) : limbs[size_t(rng.below(int(limbs.size())))];
-  // Within a fingertip of the limb: up to 3% of the screen height.
+  const rf::vec2 grab = grabs.empty() ? rf::vec2(0.5f) : grabs[size_t(rng.below(int(grabs.size())))];
+  // Within a fingertip of the thing: up to 3% of the screen height.
   const float r = 0.03f * std::sqrt(rng.uniform(0, 1)), a = rng.uniform(0, 6.2831853f);
-  t.press = limb + rf::vec2(r * std::cos(a) / aspect, r * std::sin(a));
+  t.press = grab + rf::vec2(r * std::cos(a) / aspect, r * std::sin(a));
   t.press = glm::clamp(t.press, rf::vec2(0.01f), rf::vec2(0.99f));
   const float d = rng.uniform(0, 6.2831853f);
   t.dir = {std::cos(d), std::sin(d)};
@@ -63,7 +63,7 @@ bool playTry(int index, int scene, int attempt, uint64_t seed, std::string& by, 
       s.frame();
       if (step()) return true;
     }
-    const TryPlan t = planTry(rng, s.limbPoints(), aspect);
+    const TryPlan t = planTry(rng, s.grabPoints(), aspect);
     s.press(t.press);
     if (step()) return true;
     const rf::vec2 v = rf::vec2(t.dir.x / aspect, t.dir.y) * (t.speed * LevelSession::kFrame);

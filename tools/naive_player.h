@@ -1,7 +1,8 @@
 #pragma once
 // A naive player that measures how hard a level is: each try reloads the level, waits a
-// moment, presses near a random limb, drags the finger one way at a random human speed
-// for a short while, lets go and watches for a few seconds. A level of two figures gets
+// moment, presses near a random thing the level lets it drag (a limb, or a spike bar or
+// soft body when the level's drag controller pulls those), drags the finger one way at a
+// random human speed for a short while, lets go and watches for a few seconds. A level of two figures gets
 // a second fling in the same try, at a figure still whole. The tries it needs, over many
 // levels, give the difficulty curve.
 #include <cstdint>
@@ -36,8 +37,9 @@ struct TryPlan {
   float seconds = 0;  // how long the finger moves
 };
 
-// The try's press and fling. `limbs`: limb screen points at the moment of the press.
-TryPlan planTry(TryRandom& rng, const std::vector<rf::vec2>& limbs, float aspect);
+// The try's press and fling. `grabs`: screen points of what can be dragged at the
+// moment of the press (LevelSession::grabPoints).
+TryPlan planTry(TryRandom& rng, const std::vector<rf::vec2>& grabs, float aspect);
 
 // Tries (1..maxTries) needed to win the level at play index `index`, with what broke the
 // figure in `by`; 0 when not won; -1 with `error` when the level cannot be played.

@@ -6,6 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/physics/collider.h"
 #include "game/game_manager.h"
 #include "ragdoll/ragdoll_ref.h"
 #include "tools/level_session.h"
@@ -44,6 +45,39 @@ TEST(LevelSession, AimsOnlyAtFiguresStillWholeAndAtAllOnceNoneIs) {
 
   right->isbreakerOnly = true;
   EXPECT_EQ(s.limbPoints().size(), 32u);
+}
+
+// The naive player presses what the level's drag controller pulls: a forcePointNotForce
+// level pulls only its spike bars, a soft-body level adds the soft body to the limbs, and
+// a plain level offers the limbs alone.
+TEST(LevelSession, GrabsWhatTheLevelsDragControllerPulls) {
+  struct Case {
+    int scene;
+    const char* what;
+  };
+  for (const Case c : {Case{36, "spike bars only"}, Case{39, "spike bars only"}, Case{34, "limbs and the jelly"},
+                       Case{1, "limbs"}}) {
+    SCOPED_TRACE(std::string("level ") + std::to_string(c.scene) + ": " + c.what);
+    tools::LevelSession s;
+    std::string error;
+    ASSERT_TRUE(s.open(indexOf(c.scene), error)) << error;
+    const std::vector<rf::vec2> limbs = s.limbPoints(), grabs = s.grabPoints();
+    size_t spikes = 0;
+    for (rf::Collider* col : rf::findObjectsOfType<rf::Collider>())
+      if (col->gameObject()->name() == "spike") ++spikes;
+    if (c.scene == 36 || c.scene == 39) {
+      ASSERT_GT(spikes, 0u);
+      ASSERT_FALSE(grabs.empty());
+      EXPECT_LE(grabs.size(), spikes);
+      for (rf::vec2 p : grabs)
+        for (rf::vec2 l : limbs) EXPECT_NE(p, l) << "a limb is offered where only the bars are pulled";
+    } else if (c.scene == 34) {
+      EXPECT_EQ(grabs.size(), limbs.size() + 1);
+    } else {
+      EXPECT_EQ(grabs, limbs);
+    }
+    EXPECT_EQ(grabs, s.grabPoints()) << "the same points on every call";
+  }
 }
 
 // The rate-us popup comes up at level 20 (the remote default) and would take the naive
