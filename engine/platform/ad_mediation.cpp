@@ -68,7 +68,12 @@ AdInfoData SimulatedAdMediation::info(const std::string& unit, const char* forma
 void SimulatedAdMediation::initialize() {
   if (Engine* e = Engine::currentOrNull()) e->system<SimulatedAdSystem>();
   g_ticking = this;
-  if (!keySet_) log::warn("ad mediation: no SDK key set; the test network runs anyway");
+  // Once a process: the playtest tool starts the game once a try.
+  static bool warned = false;
+  if (!keySet_ && !warned) {
+    warned = true;
+    log::warn("ad mediation: no SDK key set; the test network runs anyway");
+  }
   later(s_.latencySeconds, [this] {
     if (listeners.sdkInitialized) listeners.sdkInitialized();
   });
