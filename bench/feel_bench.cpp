@@ -40,6 +40,7 @@
 #include <unistd.h>
 
 #include "bench/benches.h"
+#include "bench/play_order.h"
 #include "drag/force_point_zo.h"
 #include "engine/app/engine_setup.h"
 #include "engine/core/engine.h"
@@ -379,7 +380,6 @@ int runFeelBench(int argc, char** argv) {
     if (a == "--drops") drops = std::max(1, std::atoi(argv[i + 1]));
     if (a == "--seed") seed = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
   }
-  const int index = level.size() > 5 ? std::atoi(level.c_str() + 5) - 1 : 0;
   rf::log::setLevel("error");
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::error_code ec;
@@ -394,7 +394,9 @@ int runFeelBench(int argc, char** argv) {
   rf::Prefs::open(data);
   const auto t0 = std::chrono::steady_clock::now();
   int rc = 0;
-  {
+  const int index = bench::playIndexOfScene(bench::sceneNumber(level));
+  if (index < 0) rc = 2;
+  if (rc == 0) {
     Level probe(level, index);
     if (!probe.ok) {
       std::fprintf(stderr, "cannot play %s: no level with a camera, a drag controller and a figure\n", level.c_str());

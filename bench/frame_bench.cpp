@@ -25,6 +25,7 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/benches.h"
+#include "bench/play_order.h"
 #include "engine/app/autoplay.h"
 #include "engine/app/track_driver.h"
 #include "engine/core/engine.h"
@@ -102,8 +103,9 @@ double percentile(std::vector<double> v, double q) {
   return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))];
 }
 
+// A scene name (level007) plays where the order table puts it; a bare number is a play position.
 int parseLevel(const std::string& s) {
-  if (s.rfind("level", 0) == 0) return std::atoi(s.c_str() + 5);
+  if (s.rfind("level", 0) == 0) return bench::playIndexOfScene(bench::sceneNumber(s)) + 1;
   return std::atoi(s.c_str());
 }
 

@@ -1,4 +1,5 @@
 #include "bench/level_play.h"
+#include "bench/play_order.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,8 +37,10 @@ bool LevelPlay::open(int level) {
     std::fprintf(stderr, "scene files: %s\n", rf::formatErrors(errors).c_str());
     return false;
   }
-  rf::Prefs::setInt("CurrentLevel", level - 1);
-  rf::Prefs::setInt("currentLevelText", level);
+  const int index = playIndexOfScene(level);
+  if (index < 0) return false;
+  rf::Prefs::setInt("CurrentLevel", index);
+  rf::Prefs::setInt("currentLevelText", index + 1);
   if (!game_.engine().scenes().loadNow("Gameplay")) {
     std::fprintf(stderr, "Gameplay: %s\n", game_.engine().scenes().lastError().c_str());
     return false;
