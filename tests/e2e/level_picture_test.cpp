@@ -142,7 +142,7 @@ TEST_F(LevelPicture, TheGlassCaseComesDownWithTheBrokenDummy) {
 TEST_F(LevelPicture, ADummyTurningRedInTheHeatedTub) {
   open(5);
   play("level005");
-  playFor(3.1);
+  playFor(2.2);  // the dummy reaches the heat at about 1.5 s and breaks a second later
   EXPECT_TRUE(rf::GameObject::find("Tub/Heat")->activeSelf()) << "the touch switched the heat on";
   const glm::vec4 c = rf::MaterialLibrary::find("dummyYellow")->color;
   EXPECT_GT(c.x, 0.9f);
