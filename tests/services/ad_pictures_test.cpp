@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "engine/app/engine_setup.h"
 #include "engine/core/engine.h"
@@ -45,6 +46,15 @@ constexpr int kWidth = 540, kHeight = 960;
 struct AdPictures : ::testing::Test {
   services::TempDir dir;
   rf::test::OffscreenGl gl;
+  std::optional<rf::SimulatedAdMediation> network;
+
+  // The simulated ad network, its full-screen ads up until the player closes them.
+  void useTestNetwork() {
+    rf::SimulatedAdMediation::Settings s;
+    s.closeAfterSeconds = -1;
+    network.emplace(s);
+    rf::AdMediation::setCurrent(&*network);
+  }
   rf::RecordingAnalytics analytics;
   rf::RecordingAttribution attribution;
   rf::RecordingProgressionAnalytics progression;
@@ -132,10 +142,7 @@ struct AdPictures : ::testing::Test {
     settings.bannerUnit = "fedcba9876543210";
     settings.appOpenUnit = "00112233445566ff";
     rf::DeploymentSettings::setCurrent(&settings);
-    rf::SimulatedAdMediation::Settings s;
-    s.closeAfterSeconds = -1;
-    rf::SimulatedAdMediation net(s);
-    rf::AdMediation::setCurrent(&net);
+    useTestNetwork();
 
     Shots shots;
     rf::Engine engine;
@@ -180,10 +187,7 @@ struct AdPictures : ::testing::Test {
 
 // Whatever panel is open, no button of the game lies in the banner's strip.
 TEST_F(AdPictures, TheBannerStripIsFreeOfGameControls) {
-  rf::SimulatedAdMediation::Settings s;
-  s.closeAfterSeconds = -1;
-  rf::SimulatedAdMediation net(s);
-  rf::AdMediation::setCurrent(&net);
+  useTestNetwork();
   rf::Engine engine;
   ASSERT_TRUE(startGameplay(engine));
   picture("test-banner.png");
@@ -226,10 +230,7 @@ std::string visibleState() {
 // The developer's rewarded-ad panel: A opens it, each rewarded button (tapped where it is
 // drawn) stores its own ad type and changes nothing else on screen, Back closes it.
 TEST_F(AdPictures, TheRewardPanelStoresTheAdTypeAndNothingElse) {
-  rf::SimulatedAdMediation::Settings s;
-  s.closeAfterSeconds = -1;
-  rf::SimulatedAdMediation net(s);
-  rf::AdMediation::setCurrent(&net);
+  useTestNetwork();
   rf::Engine engine;
   ASSERT_TRUE(startGameplay(engine));
   ASSERT_TRUE(RewardedAdsController::Instance) << "the scene holds the rewarded controller";
