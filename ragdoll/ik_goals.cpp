@@ -2,10 +2,7 @@
 
 void ik_goals::setGoal(rf::Animator& a, rf::IKGoal g, const rf::Ref<rf::GameObject>& target) {
   if (!target) return;
-  a.setIKPositionWeight(g, 1);
-  a.setIKRotationWeight(g, 1);
-  a.setIKPosition(g, target->transform().position());
-  a.setIKRotation(g, target->transform().rotation());
+  a.placeIKGoal(g, target->transform().position(), target->transform().rotation());
 }
 
 using ik_goals::setGoal;

@@ -77,6 +77,13 @@ class Animator : public Behaviour {
   void setIKPositionWeight(IKGoal g, float w) { goal(g).positionWeight = math::clamp01(w); }
   void setIKRotationWeight(IKGoal g, float w) { goal(g).rotationWeight = math::clamp01(w); }
   void setIKHintPosition(IKGoal g, const vec3& p) { goal(g).hint = p, goal(g).hasHint = true; }
+  // A limb on a point and a turn at one weight: what every placing component does.
+  void placeIKGoal(IKGoal g, const vec3& p, const quat& q, float w = 1) {
+    setIKPositionWeight(g, w);
+    setIKRotationWeight(g, w);
+    setIKPosition(g, p);
+    setIKRotation(g, q);
+  }
   vec3 getIKPosition(IKGoal g) const { return goal(g).position; }
   quat getIKRotation(IKGoal g) const { return goal(g).rotation; }
   float getIKPositionWeight(IKGoal g) const { return goal(g).positionWeight; }

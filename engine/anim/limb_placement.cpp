@@ -10,10 +10,7 @@ void LimbPlacement::start() {
 void LimbPlacement::onAnimatorIK(int) {
   if (!animator) return;
   const Transform& t = target ? target->transform() : transform();
-  animator->setIKPositionWeight(goal, weight);
-  animator->setIKRotationWeight(goal, weight);
-  animator->setIKPosition(goal, t.position());
-  animator->setIKRotation(goal, t.rotation());
+  animator->placeIKGoal(goal, t.position(), t.rotation(), weight);
 }
 
 void LimbPlacement::reflect(TypeBuilder<LimbPlacement>& t) {
