@@ -40,7 +40,7 @@
 #include <unistd.h>
 
 #include "bench/benches.h"
-#include "bench/play_order.h"
+#include "game/play_order.h"
 #include "drag/force_point_zo.h"
 #include "engine/app/engine_setup.h"
 #include "engine/core/engine.h"
@@ -394,7 +394,7 @@ int runFeelBench(int argc, char** argv) {
   rf::Prefs::open(data);
   const auto t0 = std::chrono::steady_clock::now();
   int rc = 0;
-  const int index = bench::playIndexOfScene(bench::sceneNumber(level));
+  const int index = game::playIndexOfScene(game::sceneNumber(level));
   if (index < 0) rc = 2;
   if (rc == 0) {
     Level probe(level, index);

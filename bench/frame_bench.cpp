@@ -25,7 +25,7 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/benches.h"
-#include "bench/play_order.h"
+#include "game/play_order.h"
 #include "engine/app/autoplay.h"
 #include "engine/app/track_driver.h"
 #include "engine/core/engine.h"
@@ -105,7 +105,7 @@ double percentile(std::vector<double> v, double q) {
 
 // A scene name (level007) plays where the order table puts it; a bare number is a play position.
 int parseLevel(const std::string& s) {
-  if (s.rfind("level", 0) == 0) return bench::playIndexOfScene(bench::sceneNumber(s)) + 1;
+  if (s.rfind("level", 0) == 0) return game::playIndexOfScene(game::sceneNumber(s)) + 1;
   return std::atoi(s.c_str());
 }
 

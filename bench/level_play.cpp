@@ -1,5 +1,5 @@
 #include "bench/level_play.h"
-#include "bench/play_order.h"
+#include "game/play_order.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,7 +37,7 @@ bool LevelPlay::open(int level) {
     std::fprintf(stderr, "scene files: %s\n", rf::formatErrors(errors).c_str());
     return false;
   }
-  const int index = playIndexOfScene(level);
+  const int index = game::playIndexOfScene(level);
   if (index < 0) return false;
   rf::Prefs::setInt("CurrentLevel", index);
   rf::Prefs::setInt("currentLevelText", index + 1);

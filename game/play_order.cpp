@@ -1,30 +1,34 @@
-#include "bench/play_order.h"
+#include "game/play_order.h"
 
 #include <yaml-cpp/yaml.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <vector>
 
+#include "engine/core/log.h"
 #include "engine/io/paths.h"
 
-namespace bench {
+namespace game {
 
-int playIndexOfScene(int scene) {
+std::vector<int> playOrder() {
   const std::string file = (rf::assetRoot() / "scenes/Gameplay.yaml").string();
-  std::vector<int> order;
   try {
     for (const YAML::Node& o : YAML::LoadFile(file)["objects"])
       if (o["name"].as<std::string>("") == "GameManager")
         for (const YAML::Node& c : o["components"])
-          if (c["GameManager"]) order = c["GameManager"]["levelss"].as<std::vector<int>>();
+          if (c["GameManager"]) return c["GameManager"]["levelss"].as<std::vector<int>>();
   } catch (const YAML::Exception& e) {
-    std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
-    return -1;
+    rf::log::error("{}: {}", file, e.what());
+    return {};
   }
+  rf::log::error("{}: no GameManager with an order table 'levelss'", file);
+  return {};
+}
+
+int playIndexOfScene(int scene) {
+  const std::vector<int> order = playOrder();
   for (size_t i = 0; i < order.size(); ++i)
     if (order[i] == scene - 1) return static_cast<int>(i);
-  std::fprintf(stderr, "%s: level%03d is not in the order table 'levelss'\n", file.c_str(), scene);
+  rf::log::error("level{:03d} is not in the Gameplay order table 'levelss'", scene);
   return -1;
 }
 
@@ -35,4 +39,4 @@ int sceneNumber(const std::string& name) {
   return end != digits && *end == '\0' ? static_cast<int>(n) : 0;
 }
 
-}  // namespace bench
+}  // namespace game
