@@ -1,6 +1,7 @@
 #include "ragdoll/head_collision_break.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
@@ -53,6 +54,28 @@ void headCollisionBreak::explodeBy(std::string_view kind) {
   kind_ = kind;
   breakSequence();
   winIfAlone();
+}
+
+std::string headCollisionBreak::propName(const rf::GameObject& part) {
+  const rf::Transform* top = &part.transform();
+  while (top->parent()) top = top->parent();
+  std::string_view name = top->gameObject()->name();
+  constexpr std::string_view kClone = "(Clone)";
+  if (name.ends_with(kClone)) name.remove_suffix(kClone.size());
+  // One word, as the hazards' own names are: "Spike Bed" reads "spikeBed".
+  std::string word;
+  bool capital = false;
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) {
+      capital = !word.empty();
+      continue;
+    }
+    if (word.empty()) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    else if (capital) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    word += c;
+    capital = false;
+  }
+  return word.empty() ? std::string("hazard") : word;
 }
 
 void headCollisionBreak::winIfAlone() {
@@ -148,7 +171,8 @@ void headCollisionBreak::onCollisionEnter(const rf::Collision& c) {
     winIfAlone();
     breakSequence();
   } else if (other.compareTag("breaker")) {
-    kind_ = "breaker";
+    // A tag says nothing to a reader of the log: name the prop ("Spike Bed", "Drums").
+    kind_ = propName(other);
     winIfAlone();
     breakSequence();
   } else if (other.compareTag("glass")) {

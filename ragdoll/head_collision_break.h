@@ -58,6 +58,9 @@ class headCollisionBreak : public rf::Behaviour {
   void explodeBy(const rf::Component& breaker);
   // The kind of the break running or run last ("" before the first).
   static const std::string& breakKind() { return kind_; }
+  // How a win line names a prop: the scene object it belongs to, as one word
+  // ("Spike Bed" is "spikeBed"), without "(Clone)".
+  static std::string propName(const rf::GameObject& part);
 
   void start() override;
   void onCollisionEnter(const rf::Collision& c) override;

@@ -40,7 +40,7 @@ rf::Routine TintVolume::ChangeColorOverTime() {
   setColor(targetColor);
   for (auto& h : headCollisionBreak) {
     if (!h) continue;
-    if (breakKind.empty()) h->explodeBy(*this);
+    if (breakKind.empty()) h->explodeBy(::headCollisionBreak::propName(*gameObject()));
     else h->explodeBy(breakKind);
   }
   isChanging = false;

@@ -36,13 +36,13 @@ TEST(Autoplay, TheRealLevelsAreWonInTurnByTheirOwnIdeaAndTheProgressIsStored) {
   // the first levels and the slam placeholders have a floor that breaks). Scenes come in
   // the order of the Gameplay table.
   const std::map<int, std::string> brokenBy = {
-      {1, "ground"}, {2, "ground"}, {3, "breaker"}, {4, "glass"}, {5, "BreakRagdollmakereddZo"}, {6, "saw"},
+      {1, "ground"}, {2, "ground"}, {3, "spikeBed"}, {4, "glass"}, {5, "tub"}, {6, "saw"},
       {7, "bomb"}, {8, "saw"}, {9, "saw"}, {10, "cannonBall"}, {11, "bomb"}, {12, "nukeBomb"}, {13, "saw"},
       {14, "bomb"}, {15, "bomb"}, {16, "bomb"}, {17, "cannonBall"}, {18, "nukeBomb"}, {19, "bomb"},
       {20, "saw"}, {21, "socket"}, {22, "toaster"}, {23, "tower"}, {24, "laser"}, {25, "molotov"},
-      {26, "fire"}, {27, "socket"}, {28, "breaker"}, {29, "tower"}, {30, "toaster"}, {31, "laser"},
-      {32, "molotov"}, {43, "saw"}, {44, "bomb"}, {45, "breaker"}, {46, "breaker"}, {47, "saw"}, {48, "bomb"},
-      {49, "saw"}, {50, "socket"}, {51, "breaker"}, {52, "saw"}, {53, "bomb"}, {54, "saw"}, {55, "laser"},
+      {26, "fire"}, {27, "socket"}, {28, "car"}, {29, "tower"}, {30, "toaster"}, {31, "laser"},
+      {32, "molotov"}, {43, "saw"}, {44, "bomb"}, {45, "spikes"}, {46, "drums"}, {47, "saw"}, {48, "bomb"},
+      {49, "saw"}, {50, "socket"}, {51, "drums"}, {52, "saw"}, {53, "bomb"}, {54, "saw"}, {55, "laser"},
       {56, "tower"}, {57, "saw"}, {58, "molotov"}, {59, "bomb"}, {60, "cannonBall"}, {61, "saw"},
       {62, "laser"}, {63, "bomb"}, {64, "bomb"}, {65, "saw"}, {66, "saw"}, {67, "nukeBomb"}, {68, "bomb"},
       {69, "cannonBall"}, {70, "saw"}};

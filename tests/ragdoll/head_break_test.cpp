@@ -39,15 +39,16 @@ TEST_F(BreakTest, ContactBreaksByTheOtherObjectsTag) {
     const char* tag;
     float impulse;
     bool breaks;
+    const char* kind = "";  // what the win line names, when it breaks
   };
   const Row rows[] = {
       {"ground at exactly the threshold", "ground", 200, false},
-      {"ground just above the threshold", "ground", 200.01f, true},
-      {"ground far above", "ground", 5000, true},
+      {"ground just above the threshold", "ground", 200.01f, true, "ground"},
+      {"ground far above", "ground", 5000, true, "ground"},
       {"a gentle ground touch", "ground", 3, false},
-      {"a breaker however gently", "breaker", 0, true},
-      {"a breaker hard", "breaker", 900, true},
-      {"glass at any impulse", "glass", 0, true},
+      {"a breaker however gently", "breaker", 0, true, "spikeBed"},
+      {"a breaker hard", "breaker", 900, true, "spikeBed"},
+      {"glass at any impulse", "glass", 0, true, "glass"},
       {"an untagged wall, hard", "Untagged", 5000, false},
       {"another figure's limb", "ragdoll", 5000, false},
   };
@@ -55,10 +56,14 @@ TEST_F(BreakTest, ContactBreaksByTheOtherObjectsTag) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     Figure f = makeFigure({x += 10, 0, 0});
+    // The tagged part sits inside a prop, as a scene's spikes do.
+    rf::GameObject* prop = rf::GameObject::create("Spike Bed(Clone)");
     rf::GameObject* other = makeBox("other", r.tag, {x + 5, 0, 0}, {1, 1, 1});
+    other->transform().setParent(&prop->transform());
     engine.frame();  // first frame: the components find their figure
     f.limb(rf::humanoid::CalfL).onCollisionEnter(contactWith(other, r.impulse));
     EXPECT_EQ(takeWins(), r.breaks ? 1 : 0);
+    if (r.breaks) EXPECT_EQ(headCollisionBreak::breakKind(), r.kind);
     EXPECT_EQ(f.ref->isbreakerOnly, r.breaks);
     EXPECT_EQ(f.limb(rf::humanoid::CalfL).hasHitGround, r.breaks);
     EXPECT_EQ(f.puppet().isConnected(rf::humanoid::CalfL), !r.breaks);

@@ -61,6 +61,7 @@ TEST_F(BreakTest, TintVolumeTurnsTheSkinRedOverTwoSecondsThenBreaks) {
   EXPECT_TRUE(f.ref->isbreakerOnly);
   EXPECT_FALSE(v->isChanging);
   EXPECT_EQ(takeWins(), 1) << "one win however many limbs broke";
+  EXPECT_EQ(headCollisionBreak::breakKind(), "volume") << "named by its prop, not its type";
   for (int i = 0; i < f.puppet().muscleCount(); ++i) EXPECT_FALSE(f.puppet().isConnected(i));
 
   // A later entry tints again from white and breaks the figure again.
