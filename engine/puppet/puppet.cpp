@@ -234,7 +234,34 @@ void Puppet::settle(float dt) {
   }
 }
 
+void Puppet::placeBodiesOnPose() {
+  posed_ = true;
+  for (int i : mapOrder_) {
+    Muscle& m = muscles_[static_cast<size_t>(i)];
+    GameObject* t = m.target.get();
+    Rigidbody* rb = m.body.get();
+    if (!m.connected || !t || !rb || !rb->handle() || !t->activeInHierarchy()) continue;
+    // Parents come first, so a nested body is placed after the body that carries it.
+    rb->transform().setPositionAndRotation(t->transform().position(), t->transform().rotation());
+    rb->setVelocity(vec3(0));
+    rb->setAngularVelocity(vec3(0));
+  }
+}
+
 void Puppet::map() {
+  // The first frame shows the animated pose and the bodies start from it.
+  if (!posed_) {
+    for (int i : mapOrder_) {
+      Muscle& m = muscles_[static_cast<size_t>(i)];
+      if (GameObject* t = m.target.get()) {
+        m.animatedPosition = t->transform().localPosition();
+        m.animatedRotation = t->transform().localRotation();
+        m.captured = true;
+      }
+    }
+    placeBodiesOnPose();
+    return;
+  }
   const float mw = math::clamp01(mappingWeight);
   for (int i : mapOrder_) {
     Muscle& m = muscles_[static_cast<size_t>(i)];

@@ -34,7 +34,9 @@
 //                  below, the root muscle is pushed 0.5 units off its target or the
 //                  figure goes limp (pin weight < 0.1, as while it is held). In the air nothing is pinned: a flung figure
 //                  flies as a ragdoll and lands as one.
-// A figure starts standing where the scene put its skeleton.
+// A figure starts standing where the scene put its skeleton, in its first animated pose:
+// the first mapping places the connected bodies on their animated targets (a seated
+// rider is drawn seated from the first frame, not pulled into the seat over frames).
 //
 // Joint pre-solve: after pinning, a fixed step whose velocities (pushes included) would
 // tear a locked joint apart faster than 4 units/s first gets the impulses of all the
@@ -148,6 +150,7 @@ class Puppet : public Behaviour {
   bool applyInternalCollisions();
   void followTargets(float dt);
   void settle(float dt);
+  void placeBodiesOnPose();
   bool groundBelow(const vec3& from, float reach, float& groundY) const;
   void collect(int index, std::vector<int>& out) const;
   void severFrom(int index) { disconnectMuscleRecursive(index); }
@@ -160,6 +163,7 @@ class Puppet : public Behaviour {
   std::vector<int> scratch_;
   bool collisionsApplied_ = false;
   bool followStarted_ = false;
+  bool posed_ = false;  // the bodies were placed on the first animated pose
   bool onGround_ = true;
   float getUp_ = 1;
   vec3 lyingPosition_{0}, standingPosition_{0};
