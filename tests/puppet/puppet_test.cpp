@@ -129,6 +129,18 @@ TEST_F(PuppetTest, EveryPoseIsReachableWithinTheJointLimits) {
   }
 }
 
+TEST_F(PuppetTest, AFigureStartsInItsFirstAnimatedPoseNotPulledIntoIt) {
+  // Arms up, far from the standing build pose: drawn so on the first frame, and the
+  // bodies are there from the first step on (not swung up over frames).
+  figure.animator->play("hanging");
+  engine.frame();
+  EXPECT_GT(target(hm::HandL).position().y, restPosition(hm::HandL).y + 0.3f) << "drawn hanging at once";
+  run(0.05f);
+  for (int i = 0; i < puppet->muscleCount(); ++i)
+    EXPECT_LT(offset(i), 0.05f) << hm::bones()[size_t(i)].name;
+  EXPECT_LT(glm::length(body(hm::HandL)->velocity()), 1.5f) << "placed, not flung up";
+}
+
 // Turn of muscle i relative to its parent body about its rig joint axis, in degrees.
 float PuppetTestBend(const rf::Puppet& p, int i) {
   const rf::quat rel =
