@@ -38,6 +38,13 @@ struct StoredEvent {
 
 class EventStore {
  public:
+  // Appends to `store` (opened on `dir` at the first event) through the writer thread
+  // (engine/io/write_behind.h): the analytics fronts log this way, so an event costs a
+  // frame no SQLite work. `at` is taken now. The owner of `store` drains the writer
+  // before it destroys the store.
+  static void appendBehind(std::unique_ptr<EventStore>& store, std::filesystem::path dir, std::string service,
+                           std::string name, std::string paramsJson);
+
   static constexpr const char* kFileName = "analytics.sqlite";
 
   // How long a write waits for another process's lock before going on from memory.
