@@ -33,6 +33,7 @@
 #include "engine/core/profile.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/io/paths.h"
 #include "engine/io/prefs.h"
 #include "engine/io/write_behind.h"
 #include "engine/render/renderer.h"
@@ -126,6 +127,7 @@ int playPass(int first, int count, bool trace, std::vector<Level>& levels) {
   int rc = 0;
   {
     rf::WriteBehind::setEnabled(true);  // as the app: the stores write on their own thread
+    rf::setDataDir(data);               // the analytics queue too, not the player's folder
     rf::Prefs::open(data);
     rf::Prefs::setInt("CurrentLevel", first - 1);
     rf::Prefs::setInt("currentLevelText", first);
@@ -197,6 +199,7 @@ int playPass(int first, int count, bool trace, std::vector<Level>& levels) {
     }
     rf::Prefs::close();
     rf::WriteBehind::setEnabled(false);
+    rf::setDataDir({});
   }
   rf::Renderer::setCurrent(nullptr);
   std::filesystem::remove_all(data, ec);

@@ -9,7 +9,7 @@
 // in memory, seen by pending() and count(), and written with the next append, flush() or
 // when the store closes. An `events` of the wrong shape (a view, other columns) is
 // reported and the file left alone; events then stay in memory for the run.
-// Main thread only.
+// One thread at a time: the analytics fronts' stores live on the writer thread.
 
 #include <chrono>
 #include <cstddef>
