@@ -10,7 +10,9 @@
 
 namespace {
 
-bool g_counting = false;
+// Only the thread that turned counting on counts: a worker's allocations (the stores'
+// writer, the prefab warm-up) are not the frame's.
+thread_local bool g_counting = false;
 long g_allocations = 0;
 int g_traces = -1;  // backtraces still to print; -1 = not read yet
 

@@ -33,7 +33,9 @@
 #include "engine/core/profile.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/io/paths.h"
 #include "engine/io/prefs.h"
+#include "engine/io/write_behind.h"
 #include "engine/render/renderer.h"
 #include "game/game_app.h"
 #include "game/game_manager.h"
@@ -124,6 +126,8 @@ int playPass(int first, int count, bool trace, std::vector<Level>& levels) {
   rf::Screen::setSize(540, 960);
   int rc = 0;
   {
+    rf::WriteBehind::setEnabled(true);  // as the app: the stores write on their own thread
+    rf::setDataDir(data);               // the analytics queue too, not the player's folder
     rf::Prefs::open(data);
     rf::Prefs::setInt("CurrentLevel", first - 1);
     rf::Prefs::setInt("currentLevelText", first);
@@ -194,6 +198,8 @@ int playPass(int first, int count, bool trace, std::vector<Level>& levels) {
       if (autoplay.frame(engine.time().realtimeSinceStartup)) break;
     }
     rf::Prefs::close();
+    rf::WriteBehind::setEnabled(false);
+    rf::setDataDir({});
   }
   rf::Renderer::setCurrent(nullptr);
   std::filesystem::remove_all(data, ec);

@@ -20,6 +20,7 @@
 #include "engine/io/paths.h"
 #include "engine/input/input_system.h"
 #include "engine/io/prefs.h"
+#include "engine/io/write_behind.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
@@ -97,6 +98,9 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
     }
     setAssetRoot(opt.assetsDir);
   }
+  // The settings' and the analytics' writes go to the writer thread: a win's frame does
+  // not wait for SQLite.
+  WriteBehind::setEnabled(true);
   Prefs::open(dataDir());
   Random::seed(opt.seed);
 
@@ -294,6 +298,7 @@ int runApp(int argc, char** argv, const AppHooks& hooks) {
   }
   Renderer::setCurrent(nullptr);
   Prefs::close();
+  WriteBehind::setEnabled(false);  // the analytics' last events are in the file too
   return exitCode;
 }
 

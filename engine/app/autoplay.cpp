@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/io/write_behind.h"
+
 namespace rf {
 
 Autoplay::Autoplay(AutoplayHooks hooks, int levels, double giveUpSeconds)
@@ -39,6 +41,9 @@ bool Autoplay::frame(double now) {
   if (inLevel_ && !reported_) {
     if (hooks_.levelWon && hooks_.levelWon()) {
       const std::string by = hooks_.wonBy ? hooks_.wonBy() : std::string();
+      // What the win stored is in the file before the win is told (a run may be killed
+      // as soon as it says so); the wait is for the writer thread, not work of this one.
+      WriteBehind::drain();
       hooks_.print(fmt::format("{} won {:.2f} s{}{}", level_, now - levelStart_, by.empty() ? "" : " by ", by));
       reported_ = true;
       reportedAt_ = now;

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/io/detail/sqlite_db.h"
 #include "engine/io/paths.h"
+#include "engine/io/write_behind.h"
 
 namespace rf {
 namespace {
@@ -17,12 +18,37 @@ void bindKey(sqlite3_stmt* st, std::string_view key) {
   sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
 }
 
-std::unique_ptr<PrefsStore>& currentStore() {
+// The facade's store. With WriteBehind on, its writes run on the writer thread and the
+// facade answers reads from `values`, the store's values with every change handed over
+// since: the store itself is touched on the main thread only once the writer is idle.
+struct Current {
+  std::unique_ptr<PrefsStore> store;
+  bool behind = false;
+  std::map<std::string, std::int64_t, std::less<>> values;
+};
+
+Current& current() {
   // Closing the store at exit may log what it could not save: the logger is made first,
   // so it is destroyed after the store.
   [[maybe_unused]] static auto* logger = spdlog::default_logger_raw();
-  static std::unique_ptr<PrefsStore> s;
-  return s;
+  static Current c;
+  return c;
+}
+
+void adopt(std::unique_ptr<PrefsStore> store) {
+  Current& c = current();
+  WriteBehind::drain();
+  c.store = std::move(store);
+  c.behind = WriteBehind::enabled();
+  c.values.clear();
+  if (c.behind)
+    for (auto& [key, value] : c.store->entries()) c.values.emplace(std::move(key), value);
+}
+
+Current& opened() {
+  Current& c = current();
+  if (!c.store) adopt(PrefsStore::openIn(dataDir()));
+  return c;
 }
 
 }  // namespace
@@ -184,37 +210,94 @@ const std::vector<std::filesystem::path>& PrefsStore::movedAside() const { retur
 // ---- facade ----
 
 PrefsStore& Prefs::store() {
-  auto& s = currentStore();
-  if (!s) s = PrefsStore::openIn(dataDir());
-  return *s;
+  Current& c = opened();
+  WriteBehind::drain();
+  return *c.store;
 }
 
 PrefsStore& Prefs::open(const std::filesystem::path& dir) {
-  currentStore().reset();  // close first so a reopen of the same file is clean
-  currentStore() = PrefsStore::openIn(dir);
-  return *currentStore();
+  WriteBehind::drain();
+  current().store.reset();  // close first so a reopen of the same file is clean
+  adopt(PrefsStore::openIn(dir));
+  return *current().store;
 }
 
 PrefsStore& Prefs::use(std::unique_ptr<PrefsStore> store) {
-  currentStore() = std::move(store);
+  adopt(std::move(store));
   return Prefs::store();
 }
 
-void Prefs::close() { currentStore().reset(); }
+void Prefs::close() {
+  WriteBehind::drain();
+  current().store.reset();
+  current().values.clear();
+}
 
-Prefs::Batch::Batch() : store_(store()) { store_.hold(); }
-Prefs::Batch::~Batch() { store_.release(); }
+Prefs::Batch::Batch() : store_(*opened().store) {
+  if (current().behind)
+    WriteBehind::post([s = &store_] { s->hold(); });
+  else
+    store_.hold();
+}
+
+Prefs::Batch::~Batch() {
+  if (current().behind)
+    WriteBehind::post([s = &store_] { s->release(); });
+  else
+    store_.release();
+}
 
 int Prefs::getInt(std::string_view key, int fallback) {
-  auto v = store().find(key);
+  Current& c = opened();
+  std::optional<std::int64_t> v;
+  if (c.behind) {
+    if (auto it = c.values.find(key); it != c.values.end()) v = it->second;
+  } else {
+    v = c.store->find(key);
+  }
   if (!v) return fallback;
   return static_cast<int>(std::clamp<std::int64_t>(*v, INT_MIN, INT_MAX));
 }
 
-void Prefs::setInt(std::string_view key, int value) { store().set(key, value); }
-bool Prefs::hasKey(std::string_view key) { return store().has(key); }
-void Prefs::deleteKey(std::string_view key) { store().deleteKey(key); }
-void Prefs::deleteAll() { store().deleteAll(); }
-bool Prefs::flush() { return store().flush(); }
+void Prefs::setInt(std::string_view key, int value) {
+  Current& c = opened();
+  if (!c.behind) {
+    c.store->set(key, value);
+    return;
+  }
+  c.values.insert_or_assign(std::string(key), value);
+  WriteBehind::post([s = c.store.get(), k = std::string(key), value] { s->set(k, value); });
+}
+
+bool Prefs::hasKey(std::string_view key) {
+  Current& c = opened();
+  return c.behind ? c.values.find(key) != c.values.end() : c.store->has(key);
+}
+
+void Prefs::deleteKey(std::string_view key) {
+  Current& c = opened();
+  if (!c.behind) {
+    c.store->deleteKey(key);
+    return;
+  }
+  if (auto it = c.values.find(key); it != c.values.end()) c.values.erase(it);
+  WriteBehind::post([s = c.store.get(), k = std::string(key)] { s->deleteKey(k); });
+}
+
+void Prefs::deleteAll() {
+  Current& c = opened();
+  if (!c.behind) {
+    c.store->deleteAll();
+    return;
+  }
+  c.values.clear();
+  WriteBehind::post([s = c.store.get()] { s->deleteAll(); });
+}
+
+bool Prefs::flush() {
+  Current& c = opened();
+  WriteBehind::drain();
+  return c.store->flush();
+}
 
 }  // namespace rf

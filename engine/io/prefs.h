@@ -98,6 +98,11 @@ class PrefsStore {
 // The settings the game reads and writes, over the current store. The app opens it on
 // the data folder at start-up (open(dataDir())); if nothing was opened, the first call
 // opens dataDir()/prefs.sqlite. Values outside the int range read back clamped.
+// A store opened while WriteBehind is on (engine/io/write_behind.h; the app turns it
+// on) takes its writes on the writer thread, in order, and the facade answers reads
+// from memory at once: a set is in the file a fraction of a millisecond after the call,
+// and flush(), close(), open() and store() wait for it. Change such a store through the
+// facade only (store() is for looking at it).
 class Prefs {
  public:
   // Sets made while one lives go to the file together when it ends (PrefsStore::hold).

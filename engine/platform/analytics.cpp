@@ -3,6 +3,7 @@
 #include "engine/io/paths.h"
 #include "engine/platform/event_store.h"
 #include "engine/platform/main_thread.h"
+#include "engine/io/write_behind.h"
 
 namespace rf {
 namespace {
@@ -17,11 +18,11 @@ json::Members members(const std::vector<AnalyticsParam>& params) {
 }  // namespace
 
 DesktopAnalytics::DesktopAnalytics(std::filesystem::path dir) : dir_(std::move(dir)) {}
-DesktopAnalytics::~DesktopAnalytics() = default;
+DesktopAnalytics::~DesktopAnalytics() { WriteBehind::drain(); }
 
-EventStore& DesktopAnalytics::store() {
-  if (!store_) store_ = EventStore::openIn(dir_.empty() ? dataDir() : dir_);
-  return *store_;
+void DesktopAnalytics::append(std::string_view name, std::string paramsJson) {
+  EventStore::appendBehind(store_, dir_.empty() ? dataDir() : dir_, kService, std::string(name),
+                           std::move(paramsJson));
 }
 
 void DesktopAnalytics::checkAndFixDependencies(std::function<void(DependencyStatus)> done) {
@@ -32,12 +33,12 @@ void DesktopAnalytics::checkAndFixDependencies(std::function<void(DependencyStat
 
 void DesktopAnalytics::setUserProperty(std::string_view name, std::string_view value) {
   if (!collecting_) return;
-  store().append(kService, "user_property", json::object({{"name", std::string(name)}, {"value", std::string(value)}}));
+  append("user_property", json::object({{"name", std::string(name)}, {"value", std::string(value)}}));
 }
 
 void DesktopAnalytics::logEvent(std::string_view name, const std::vector<AnalyticsParam>& params) {
   if (!collecting_) return;
-  store().append(kService, name, json::object(members(params)));
+  append(name, json::object(members(params)));
 }
 
 Analytics& Analytics::current() {
@@ -65,16 +66,15 @@ std::vector<std::string> RecordingAnalytics::names() const {
 }
 
 DesktopAttribution::DesktopAttribution(std::filesystem::path dir) : dir_(std::move(dir)) {}
-DesktopAttribution::~DesktopAttribution() = default;
+DesktopAttribution::~DesktopAttribution() { WriteBehind::drain(); }
 
 void DesktopAttribution::trackAdRevenue(const AdRevenueRecord& r) {
-  if (!store_) store_ = EventStore::openIn(dir_.empty() ? dataDir() : dir_);
-  store_->append(kService, "ad_revenue",
-                 json::object({{"source", r.source},
-                               {"revenue", r.revenue},
-                               {"currency", r.currency},
-                               {"network", r.network},
-                               {"unit", r.unit}}));
+  EventStore::appendBehind(store_, dir_.empty() ? dataDir() : dir_, kService, "ad_revenue",
+                           json::object({{"source", r.source},
+                                         {"revenue", r.revenue},
+                                         {"currency", r.currency},
+                                         {"network", r.network},
+                                         {"unit", r.unit}}));
 }
 
 Attribution& Attribution::current() {

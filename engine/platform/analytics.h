@@ -56,9 +56,9 @@ class DesktopAnalytics final : public Analytics {
   void logEvent(std::string_view name, const std::vector<AnalyticsParam>& params = {}) override;
 
  private:
-  EventStore& store();
+  void append(std::string_view name, std::string paramsJson);
   std::filesystem::path dir_;
-  std::unique_ptr<EventStore> store_;
+  std::unique_ptr<EventStore> store_;  // made and used by the writer (EventStore::appendBehind)
   bool appCreated_ = false;
   bool collecting_ = false;
 };

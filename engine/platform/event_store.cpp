@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "engine/io/detail/sqlite_db.h"
+#include "engine/io/write_behind.h"
 
 namespace rf {
 namespace {
@@ -54,6 +55,15 @@ EventStore::~EventStore() {
   }
   rf::log::error("analytics database {}: {} event(s) could not be saved and are lost: {}", file().string(),
                  unsaved_.size(), names);
+}
+
+void EventStore::appendBehind(std::unique_ptr<EventStore>& store, std::filesystem::path dir,
+                              std::string service, std::string name, std::string paramsJson) {
+  WriteBehind::post([&store, dir = std::move(dir), service = std::move(service), name = std::move(name),
+                     params = std::move(paramsJson), at = wallClockNow()] {
+    if (!store) store = openIn(dir);
+    store->append(service, name, params, at);
+  });
 }
 
 std::unique_ptr<EventStore> EventStore::openIn(const std::filesystem::path& dir) {

@@ -9,7 +9,7 @@
 // in memory, seen by pending() and count(), and written with the next append, flush() or
 // when the store closes. An `events` of the wrong shape (a view, other columns) is
 // reported and the file left alone; events then stay in memory for the run.
-// Main thread only.
+// One thread at a time: the analytics fronts' stores live on the writer thread.
 
 #include <chrono>
 #include <cstddef>
@@ -38,6 +38,13 @@ struct StoredEvent {
 
 class EventStore {
  public:
+  // Appends to `store` (opened on `dir` at the first event) through the writer thread
+  // (engine/io/write_behind.h): the analytics fronts log this way, so an event costs a
+  // frame no SQLite work. `at` is taken now. The owner of `store` drains the writer
+  // before it destroys the store.
+  static void appendBehind(std::unique_ptr<EventStore>& store, std::filesystem::path dir, std::string service,
+                           std::string name, std::string paramsJson);
+
   static constexpr const char* kFileName = "analytics.sqlite";
 
   // How long a write waits for another process's lock before going on from memory.

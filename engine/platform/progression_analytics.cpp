@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/io/paths.h"
+#include "engine/io/write_behind.h"
 #include "engine/platform/event_store.h"
 #include "engine/platform/json_text.h"
 
@@ -25,11 +26,11 @@ const char* progressionStatusName(ProgressionStatus s) {
 }
 
 DesktopProgressionAnalytics::DesktopProgressionAnalytics(std::filesystem::path dir) : dir_(std::move(dir)) {}
-DesktopProgressionAnalytics::~DesktopProgressionAnalytics() = default;
+DesktopProgressionAnalytics::~DesktopProgressionAnalytics() { WriteBehind::drain(); }
 
-EventStore& DesktopProgressionAnalytics::store() {
-  if (!store_) store_ = EventStore::openIn(dir_.empty() ? dataDir() : dir_);
-  return *store_;
+void DesktopProgressionAnalytics::append(std::string_view name, std::string paramsJson) {
+  EventStore::appendBehind(store_, dir_.empty() ? dataDir() : dir_, kService, std::string(name),
+                           std::move(paramsJson));
 }
 
 const char* adActionName(AdAction a) {
@@ -56,18 +57,16 @@ const char* adTypeName(AdType t) {
 
 void DesktopProgressionAnalytics::adEvent(AdAction action, AdType type, std::string_view sdkName,
                                           std::string_view placement) {
-  store().append(kService, "ad",
-                 json::object({{"action", std::string(adActionName(action))},
-                               {"type", std::string(adTypeName(type))},
-                               {"sdk", std::string(sdkName)},
-                               {"placement", std::string(placement)}}));
+  append("ad", json::object({{"action", std::string(adActionName(action))},
+                             {"type", std::string(adTypeName(type))},
+                             {"sdk", std::string(sdkName)},
+                             {"placement", std::string(placement)}}));
 }
 
-void DesktopProgressionAnalytics::designEvent(std::string_view eventId) { store().append(kService, eventId, "{}"); }
+void DesktopProgressionAnalytics::designEvent(std::string_view eventId) { append(eventId, "{}"); }
 
 void DesktopProgressionAnalytics::progressionEvent(ProgressionStatus status, std::string_view progression) {
-  store().append(kService, progression,
-                 fmt::format("{{\"status\":{}}}", json::quote(progressionStatusName(status))));
+  append(progression, fmt::format("{{\"status\":{}}}", json::quote(progressionStatusName(status))));
 }
 
 ProgressionAnalytics& ProgressionAnalytics::current() {

@@ -51,9 +51,9 @@ class DesktopProgressionAnalytics final : public ProgressionAnalytics {
   void designEvent(std::string_view eventId) override;
 
  private:
-  EventStore& store();
+  void append(std::string_view name, std::string paramsJson);
   std::filesystem::path dir_;
-  std::unique_ptr<EventStore> store_;
+  std::unique_ptr<EventStore> store_;  // made and used by the writer (EventStore::appendBehind)
 };
 
 // Test double: keeps every event in order.
