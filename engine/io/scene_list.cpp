@@ -90,8 +90,12 @@ bool useSceneFiles(SceneManager& scenes, std::vector<FileError>& errors) {
   if (auto dir = resolveAssetPath("prefabs")) {
     std::error_code ec;
     // Named as a scene's `prefab:` names them, so the kept parses are the ones it finds.
+    // Only the big ones (the figure): a small prefab parses in a fraction of a
+    // millisecond when a scene first asks for it, and parsing them all at once on the
+    // worker, beside the first loads, raised the run's peak memory by ~2 MB.
+    constexpr std::uintmax_t kWarmBytes = 8 * 1024;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path, ec))
-      if (entry.path().extension() == ".yaml")
+      if (entry.path().extension() == ".yaml" && entry.file_size(ec) >= kWarmBytes)
         if (auto p = resolveAssetPath(detail::prefabAssetName(entry.path().stem().string())))
           prefabs.push_back(p.path);
   }
