@@ -6,7 +6,13 @@
 #include <bit>
 #include <cstdint>
 
+#include "engine/softbody/internal/soft_rigid_contacts.h"
+
 namespace rf {
+
+void SoftSolver::processCollision(btSoftBody* body, const btCollisionObjectWrapper* other) {
+  if (!addExactContacts(*body, *other)) btDefaultSoftBodySolver::processCollision(body, other);
+}
 
 void SoftSolver::solveConstraints(btScalar) {
   for (int i = 0; i < m_softBodySet.size(); ++i) {

@@ -5,6 +5,8 @@
 // levels' jelly). This one runs the same arithmetic in the same order over a packed copy
 // of the positions, so a body moves exactly as under Bullet's own solver (the same
 // state hash in levels 34 and 38).
+// Contacts with boxes, spheres and capsules come from their exact distance
+// (addExactContacts), other shapes from Bullet's distance field.
 // Only the physics world (engine .cpp files) includes this.
 #include <BulletSoftBody/btDefaultSoftBodySolver.h>
 
@@ -15,6 +17,7 @@ namespace rf {
 class SoftSolver : public btDefaultSoftBodySolver {
  public:
   void solveConstraints(btScalar dt) override;
+  void processCollision(btSoftBody* body, const btCollisionObjectWrapper* other) override;
 
  private:
   struct PackedLink {
