@@ -101,6 +101,14 @@ void SoftBody::build() {
   }
   sb->setTotalMass(mass, false);
   sb->getCollisionShape()->setMargin(std::max(0.001f, margin));
+  // What Bullet would set up in the body's first step (its constants, the face tree for
+  // soft-soft contact), done now: it was 2 ms of the level's first frame.
+  if (sb->m_bUpdateRtCst) {
+    sb->m_bUpdateRtCst = false;
+    sb->updateConstants();
+    sb->m_fdbvt.clear();
+    if (sb->m_cfg.collisions & btSoftBody::fCollision::VF_SS) sb->initializeFaceTree();
+  }
   sb->setUserPointer(this);
   sb->m_worldInfo = info;
   world.impl().softWorld->addSoftBody(sb);
