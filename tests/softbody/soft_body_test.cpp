@@ -158,4 +158,15 @@ TEST_F(SoftBodyTest, BuildsFromAMeshSurface) {
   EXPECT_GT(lowestY(*b), -0.05f);
 }
 
+// Soft-soft contact is on from a scene's second soft body: a block dropped on another
+// rests on it.
+TEST_F(SoftBodyTest, ASecondSoftBodyLandsOnTheFirst) {
+  rf::SoftBody* low = block(vec3(0, 0.5f, 0));
+  rf::SoftBody* high = block(vec3(0, 2.0f, 0), 1, "Upper");
+  seconds(3);
+  float top = -1e30f;
+  for (int i = 0; i < low->particleCount(); ++i) top = std::max(top, low->particlePosition(i).y);
+  EXPECT_GT(lowestY(*high), top - 0.15f);
+}
+
 }  // namespace
