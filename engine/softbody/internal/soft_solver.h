@@ -19,16 +19,19 @@ class SoftSolver : public btDefaultSoftBodySolver {
   void solveConstraints(btScalar dt) override;
   void processCollision(btSoftBody* body, const btCollisionObjectWrapper* other) override;
 
- private:
   struct PackedLink {
     int a, b;
     btScalar c0, c1;  // Bullet's link constants: summed inverse mass over stiffness, rest length squared
   };
+
+ private:
   void solve(btSoftBody& body);
   void packLinks(const btSoftBody& body);
   void relaxLinks(btSoftBody& body);  // one pass, Bullet's PSolve_Links
   const btSoftBody* orderFor_ = nullptr;
-  std::vector<int> order_;  // link indices, grouped
+  std::vector<int> order_;         // link indices, grouped
+  std::vector<int> groupOf_;       // by link index
+  std::vector<size_t> groupEnds_;  // into links_
   std::vector<PackedLink> links_;
   std::vector<btVector3> x_;
   std::vector<btScalar> im_;
