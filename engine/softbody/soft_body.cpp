@@ -47,7 +47,7 @@ void SoftBody::build() {
   const vec3 origin = transform().position();
   const quat rotation = transform().rotation();
   if (shape == "block") {
-    surf = softBlock(size, std::clamp(resolution, 2, 12));
+    surf = softBlock(size, softBlockCounts(size, std::clamp(resolution, 2, 12)));
   } else if (shape == "mesh") {
     const Mesh* m = MeshLibrary::find(mesh.name);
     if (!m) {

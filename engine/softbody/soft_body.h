@@ -27,8 +27,9 @@ class SoftBody : public Component {
   std::string shape = "block";  // "block" or "mesh"
   AssetName mesh;               // the surface for shape "mesh" (a MeshLibrary name)
   vec3 size{1.0f, 1.0f, 1.0f};  // block edge lengths, world units
-  // Block particles per edge, 2..12. Only particles collide with rigid bodies: keep their
-  // spacing below the thickness of what should not slip between them.
+  // Block particles along its longest edge, 2..12; the shorter edges get about the same
+  // spacing (a cube has this many on every edge). Only particles collide with rigid
+  // bodies: keep their spacing below the thickness of what should not slip between them.
   int resolution = 6;
   float mass = 1;               // kg, the whole body
   float stiffness = 0.5f;       // edge stiffness 0..1
