@@ -1,9 +1,9 @@
 #pragma once
 // SoftBody: a deformable body of particles (Bullet soft body) sharing the physics world
 // with the rigid bodies and the figure. Built at start at the object's world position:
-// a procedural block (shape "block": size, resolution particles per edge) or the surface
-// of a named mesh (shape "mesh"). The object's own transform is not moved afterwards:
-// the particles carry the body, in world space.
+// a procedural block (shape "block": size, resolution particles along its longest
+// edge) or the surface of a named mesh (shape "mesh"). The object's own transform is not
+// moved afterwards: the particles carry the body, in world space.
 //
 // Volume is kept by pressure (pressure > 0, a closed surface) or by shape matching
 // (shapeMatching in 0..1 pulls every particle toward the rest shape moved with the body).
