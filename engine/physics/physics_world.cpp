@@ -232,7 +232,7 @@ void PhysicsWorld::Impl::buildBullet() {
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   if (config.softBodies) {
-    // Bullet's soft-body solver with a faster pass over the links (SoftSolver).
+    // Bullet's soft-body solver with our links' pass and exact contacts (SoftSolver).
     softSolver = std::make_unique<SoftSolver>();
     auto* sw = new CcdWorld<btSoftRigidDynamicsWorld>(this, dispatcher.get(), broadphase.get(), solver.get(),
                                                       collisionConfig.get(), softSolver.get());

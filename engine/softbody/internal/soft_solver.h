@@ -1,10 +1,10 @@
 #pragma once
 // SoftSolver: Bullet's soft-body solver with its pass over the links done here. Bullet's
-// pass reads each link's two particles out of its large particle records; it was three
-// quarters of a soft level's frame (4 passes in each of 16 substeps, 2 600 links for the
-// levels' jelly). This one runs the same arithmetic in the same order over a packed copy
-// of the positions, so a body moves exactly as under Bullet's own solver (the same
-// state hash in levels 34 and 38).
+// pass was three quarters of a soft level's frame (4 passes in each of 16 substeps, 2 600
+// links for the levels' old jelly), each link waiting on the last: its order puts links
+// that share a particle side by side. This one sorts the links into groups that share
+// no particle and relaxes them over a packed copy of the positions, four at a time, with
+// Bullet's arithmetic for each link.
 // Contacts with boxes, spheres and capsules come from their exact distance
 // (addExactContacts), other shapes from Bullet's distance field.
 // Only the physics world (engine .cpp files) includes this.
