@@ -18,6 +18,7 @@
 #include "engine/physics/internal/bullet_world.h"
 #include "engine/physics/internal/world_helpers.h"
 #include "engine/physics/internal/dispatcher.h"
+#include "engine/softbody/internal/soft_solver.h"
 
 namespace rf {
 
@@ -231,8 +232,10 @@ void PhysicsWorld::Impl::buildBullet() {
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   if (config.softBodies) {
+    // Bullet's soft-body solver with our links' pass and exact contacts (SoftSolver).
+    softSolver = std::make_unique<SoftSolver>();
     auto* sw = new CcdWorld<btSoftRigidDynamicsWorld>(this, dispatcher.get(), broadphase.get(), solver.get(),
-                                                      collisionConfig.get());
+                                                      collisionConfig.get(), softSolver.get());
     world.reset(sw);
     softWorld = sw;
     softInfo = std::make_unique<btSoftBodyWorldInfo>();
@@ -528,6 +531,7 @@ void PhysicsWorld::startAfresh() {
   w.world.reset();
   w.softWorld = nullptr;
   w.softInfo.reset();
+  w.softSolver.reset();
   w.solver.reset();
   w.broadphase.reset();
   w.dispatcher.reset();

@@ -22,9 +22,18 @@ Mesh::~Mesh() {
 }
 
 void Mesh::set(std::vector<MeshVertex> vertices, std::vector<uint32_t> indices) {
-  if (uid_ == 0) uid_ = nextMeshUid++;
   vertices_ = std::move(vertices);
   indices_ = std::move(indices);
+  changed();
+}
+
+void Mesh::setVertices(const std::vector<MeshVertex>& vertices) {
+  vertices_.assign(vertices.begin(), vertices.end());
+  changed();
+}
+
+void Mesh::changed() {
+  if (uid_ == 0) uid_ = nextMeshUid++;
   ++version_;
   if (vertices_.empty()) {
     bounds_ = {};

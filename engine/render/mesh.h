@@ -42,11 +42,15 @@ class Mesh {
 
   // Replaces the geometry; bumps version().
   void set(std::vector<MeshVertex> vertices, std::vector<uint32_t> indices);
+  // Replaces the vertices, keeping the triangles, in the storage the mesh has (a mesh
+  // that moves every frame allocates nothing); bumps version().
+  void setVertices(const std::vector<MeshVertex>& vertices);
 
   uint32_t uid() const { return uid_; }  // unique for the process, never reused
   uint32_t version() const { return version_; }
 
  private:
+  void changed();
   std::string name_;
   std::vector<MeshVertex> vertices_;
   std::vector<uint32_t> indices_;

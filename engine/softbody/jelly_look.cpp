@@ -81,8 +81,7 @@ void JellyLook::follow() {
     a.normal += face, b.normal += face, c.normal += face;
   }
   for (MeshVertex& v : vertices_) v.normal = math::normalizeSafe(v.normal);
-  // Mesh takes its geometry by value: hand it copies, keeping these buffers for the next frame.
-  mesh_->set(vertices_, indices_);
+  mesh_->setVertices(vertices_);  // into the mesh's own storage: no allocation a frame
 }
 
 void JellyLook::reflect(TypeBuilder<JellyLook>& t) { t.field("color", &JellyLook::color); }

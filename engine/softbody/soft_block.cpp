@@ -1,5 +1,7 @@
 #include "engine/softbody/soft_block.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -23,7 +25,9 @@ struct PointIndex {
 
 }  // namespace
 
-SoftSurface softBlock(vec3 size, int n) {
+SoftSurface softBlock(vec3 size, int n) { return softBlock(size, glm::ivec3(n)); }
+
+SoftSurface softBlock(vec3 size, glm::ivec3 n) {
   SoftSurface s;
   PointIndex index{s, {}};
   const vec3 h = size * 0.5f;
@@ -32,24 +36,34 @@ SoftSurface softBlock(vec3 size, int n) {
     for (int sign : {1, -1}) {
       const int a = (axis + 1) % 3, b = (axis + 2) % 3;
       const int u = sign > 0 ? a : b, v = sign > 0 ? b : a;
-      std::vector<int> grid(size_t(n * n));
-      for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
+      const int nu = n[u], nv = n[v];
+      std::vector<int> grid(size_t(nu * nv));
+      for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < nu; ++i) {
           vec3 p(0.0f);
           p[axis] = h[axis] * float(sign);
-          p[u] = -h[u] + size[u] * float(i) / float(n - 1);
-          p[v] = -h[v] + size[v] * float(j) / float(n - 1);
-          grid[size_t(j * n + i)] = index(p);
+          p[u] = -h[u] + size[u] * float(i) / float(nu - 1);
+          p[v] = -h[v] + size[v] * float(j) / float(nv - 1);
+          grid[size_t(j * nu + i)] = index(p);
         }
-      for (int j = 0; j + 1 < n; ++j)
-        for (int i = 0; i + 1 < n; ++i) {
-          const int p00 = grid[size_t(j * n + i)], p10 = grid[size_t(j * n + i + 1)];
-          const int p01 = grid[size_t((j + 1) * n + i)], p11 = grid[size_t((j + 1) * n + i + 1)];
+      for (int j = 0; j + 1 < nv; ++j)
+        for (int i = 0; i + 1 < nu; ++i) {
+          const int p00 = grid[size_t(j * nu + i)], p10 = grid[size_t(j * nu + i + 1)];
+          const int p01 = grid[size_t((j + 1) * nu + i)], p11 = grid[size_t((j + 1) * nu + i + 1)];
           s.triangles.insert(s.triangles.end(), {p00, p10, p11, p00, p11, p01});
         }
     }
   }
   return s;
+}
+
+glm::ivec3 softBlockCounts(vec3 size, int alongLongest) {
+  const float longest = std::max({size.x, size.y, size.z});
+  glm::ivec3 n(alongLongest);
+  if (!(longest > 0.0f)) return n;
+  for (int axis = 0; axis < 3; ++axis)
+    n[axis] = std::max(2, int(std::lround(size[axis] / longest * float(alongLongest - 1))) + 1);
+  return n;
 }
 
 SoftSurface softSurfaceOf(const Mesh& mesh, vec3 scale) {

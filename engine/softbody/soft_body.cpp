@@ -29,6 +29,12 @@ vec3 fromBt(const btVector3& v) { return vec3(v.x(), v.y(), v.z()); }
 
 btSoftBody* body(void* h) { return static_cast<btSoftBody*>(h); }
 
+void meetOtherSoftBodies(btSoftBody* sb) {
+  if (sb->m_cfg.collisions & btSoftBody::fCollision::VF_SS) return;
+  sb->m_cfg.collisions |= btSoftBody::fCollision::VF_SS;
+  sb->initializeFaceTree();
+}
+
 }  // namespace
 
 const std::vector<SoftBody*>& SoftBody::all() { return registry(); }
@@ -41,7 +47,7 @@ void SoftBody::build() {
   const vec3 origin = transform().position();
   const quat rotation = transform().rotation();
   if (shape == "block") {
-    surf = softBlock(size, std::clamp(resolution, 2, 12));
+    surf = softBlock(size, softBlockCounts(size, std::clamp(resolution, 2, 12)));
   } else if (shape == "mesh") {
     const Mesh* m = MeshLibrary::find(mesh.name);
     if (!m) {
@@ -91,7 +97,9 @@ void SoftBody::build() {
   sb->m_cfg.kCHR = 0.2f;  // moving rigid bodies: the ball, the figure's limbs
   sb->m_cfg.kKHR = 0.5f;  // static ones: the floor, the walls
   sb->m_cfg.kSHR = 1.0f;
-  sb->m_cfg.collisions = btSoftBody::fCollision::SDF_RS | btSoftBody::fCollision::VF_SS;
+  // Soft-soft contact (VF_SS) keeps a tree of the faces that Bullet refits on every
+  // substep, a fifth of a lone body's cost: it is on from a scene's second soft body.
+  sb->m_cfg.collisions = btSoftBody::fCollision::SDF_RS;
   if (pressure > 0.0f) sb->m_cfg.kPR = pressure;
   if (shapeMatching > 0.0f) {
     sb->m_cfg.kMT = std::clamp(shapeMatching, 0.0f, 1.0f);
@@ -101,12 +109,20 @@ void SoftBody::build() {
   }
   sb->setTotalMass(mass, false);
   sb->getCollisionShape()->setMargin(std::max(0.001f, margin));
+  // What Bullet would set up in the body's first step, done now, off the level's first
+  // frame.
+  if (sb->m_bUpdateRtCst) {
+    sb->m_bUpdateRtCst = false;
+    sb->updateConstants();
+  }
   sb->setUserPointer(this);
   sb->m_worldInfo = info;
   world.impl().softWorld->addSoftBody(sb);
   handle_ = sb;
   surface_ = std::move(surf.triangles);
   registry().push_back(this);
+  if (registry().size() > 1)
+    for (SoftBody* b : registry()) meetOtherSoftBodies(body(b->handle_));
 }
 
 void SoftBody::onDestroy() {

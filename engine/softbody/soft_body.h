@@ -1,9 +1,9 @@
 #pragma once
 // SoftBody: a deformable body of particles (Bullet soft body) sharing the physics world
 // with the rigid bodies and the figure. Built at start at the object's world position:
-// a procedural block (shape "block": size, resolution particles per edge) or the surface
-// of a named mesh (shape "mesh"). The object's own transform is not moved afterwards:
-// the particles carry the body, in world space.
+// a procedural block (shape "block": size, resolution particles along its longest
+// edge) or the surface of a named mesh (shape "mesh"). The object's own transform is not
+// moved afterwards: the particles carry the body, in world space.
 //
 // Volume is kept by pressure (pressure > 0, a closed surface) or by shape matching
 // (shapeMatching in 0..1 pulls every particle toward the rest shape moved with the body).
@@ -27,8 +27,9 @@ class SoftBody : public Component {
   std::string shape = "block";  // "block" or "mesh"
   AssetName mesh;               // the surface for shape "mesh" (a MeshLibrary name)
   vec3 size{1.0f, 1.0f, 1.0f};  // block edge lengths, world units
-  // Block particles per edge, 2..12. Only particles collide with rigid bodies: keep their
-  // spacing below the thickness of what should not slip between them.
+  // Block particles along its longest edge, 2..12; the shorter edges get about the same
+  // spacing (a cube has this many on every edge). Only particles collide with rigid
+  // bodies: keep their spacing below the thickness of what should not slip between them.
   int resolution = 6;
   float mass = 1;               // kg, the whole body
   float stiffness = 0.5f;       // edge stiffness 0..1

@@ -105,6 +105,32 @@ TEST_F(SoftBodyTest, RigidBodiesLandOnItAndItCarriesThem) {
   EXPECT_TRUE(finite(*b));
 }
 
+// Each shape the particles meet by its exact distance, turned off the axes, lands on the
+// jelly and stays on it: a capsule lying across it, a tilted box, a ball (above).
+TEST_F(SoftBodyTest, ACapsuleAndATiltedBoxRestOnIt) {
+  for (int shape = 0; shape < 2; ++shape) {
+    rf::SoftBody* b = block(vec3(0, 0.5f, 0), 1);
+    rf::GameObject* g = rf::GameObject::create(shape == 0 ? "Bar" : "Crate");
+    g->transform().setPosition(vec3(0, 1.6f, 0));
+    g->transform().setRotation(glm::quat(glm::radians(vec3(20, 35, 30))));
+    if (shape == 0) {
+      auto* c = g->addComponent<rf::CapsuleCollider>();
+      c->setRadius(0.12f);
+      c->setHeight(0.8f);
+      c->setDirection(0);
+    } else {
+      g->addComponent<rf::BoxCollider>()->setSize(vec3(0.4f, 0.3f, 0.5f));
+    }
+    g->addComponent<rf::Rigidbody>()->setMass(0.5f);
+    seconds(3);
+    EXPECT_GT(g->transform().position().y, 0.7f) << g->name();  // on the jelly, not through it
+    EXPECT_TRUE(finite(*b)) << g->name();
+    rf::destroy(g);
+    rf::destroy(b->gameObject());
+    engine.frame();
+  }
+}
+
 // Shape matching alone keeps the shape but not against a load.
 TEST_F(SoftBodyTest, WithoutPressureAHeavyBallSinksThrough) {
   rf::SoftBody* b = block(vec3(0, 0.5f, 0), 1);
@@ -156,6 +182,17 @@ TEST_F(SoftBodyTest, BuildsFromAMeshSurface) {
   seconds(2);
   EXPECT_TRUE(finite(*b));
   EXPECT_GT(lowestY(*b), -0.05f);
+}
+
+// Soft-soft contact is on from a scene's second soft body: a block dropped on another
+// rests on it.
+TEST_F(SoftBodyTest, ASecondSoftBodyLandsOnTheFirst) {
+  rf::SoftBody* low = block(vec3(0, 0.5f, 0));
+  rf::SoftBody* high = block(vec3(0, 2.0f, 0), 1, "Upper");
+  seconds(3);
+  float top = -1e30f;
+  for (int i = 0; i < low->particleCount(); ++i) top = std::max(top, low->particlePosition(i).y);
+  EXPECT_GT(lowestY(*high), top - 0.15f);
 }
 
 }  // namespace

@@ -137,6 +137,7 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btBroadphaseInterface> broadphase;
   std::unique_ptr<btConstraintSolver> solver;
   std::unique_ptr<btSoftBodyWorldInfo> softInfo;
+  std::unique_ptr<btSoftBodySolver> softSolver;  // when softBodies; outlives the world
   std::unique_ptr<btDiscreteDynamicsWorld> world;
   btSoftRigidDynamicsWorld* softWorld = nullptr;  // == world when softBodies
   btEmptyShape emptyShape;
