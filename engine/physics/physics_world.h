@@ -219,6 +219,9 @@ class PhysicsWorld {
   void destroyJoint(JointId id);
   bool valid(JointId id) const;
   void setJointLimits(JointId id, const JointLimits& limits);
+  // Friction in the joint's turning: each angular axis resists motion with up to
+  // `torque` N m (a motor at zero speed, solved with the joint); 0 turns it off.
+  void setJointFriction(JointId id, float torque);
   JointLimits jointLimits(JointId id) const;
   BodyId jointBody(JointId id) const;
   BodyId jointConnectedBody(JointId id) const;
