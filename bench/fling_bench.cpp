@@ -11,8 +11,8 @@
 //
 // Measured after every physics step (FigureProbe): the widest gap between the two
 // pivots of a holding joint (goal <= 1 cm; broken joints do not count), the deepest
-// penetration of a figure body into the floor or a wall from Bullet's contact
-// manifolds (goal <= 2 cm), and for held runs the time from the finger stopping until
+// penetration of a figure body into the floor or a wall in the pose the step ends in
+// (a contact test; goal <= 2 cm), and for held runs the time from the finger stopping until
 // every limb is slower than 0.1 m/s for good (goal <= 2 s).
 //
 // Prints the runs over a goal, the extremes and, last,

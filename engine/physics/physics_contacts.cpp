@@ -194,18 +194,37 @@ float PhysicsWorld::staticPenetration(BodyId id) const {
   const Impl& w = *impl_;
   const BodyRec* b = w.body(id);
   if (!b || !b->rb) return 0.0f;
-  float deepest = 0.0f;
-  const int n = w.dispatcher->getNumManifolds();
-  for (int i = 0; i < n; ++i) {
-    btPersistentManifold* m = w.dispatcher->getManifoldByIndexInternal(i);
-    const btCollisionObject* o0 = m->getBody0();
-    const btCollisionObject* o1 = m->getBody1();
-    const btCollisionObject* other = o0 == b->rb ? o1 : (o1 == b->rb ? o0 : nullptr);
-    if (!other || !other->isStaticObject() || !other->hasContactResponse()) continue;
-    for (int k = 0; k < m->getNumContacts(); ++k)
-      deepest = std::max(deepest, float(-m->getContactPoint(k).getDistance()));
-  }
-  return deepest;
+  // A contact test of the body as it stands now: the manifolds hold the distances the
+  // last substep's search found before its solve and projection moved the body. Only
+  // colliders the step already knew as the body's neighbours count (a pair with a
+  // manifold): one switched on around the figure in this frame is not a sinking limb.
+  struct Deepest : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self = nullptr;
+    btDispatcher* dispatcher = nullptr;
+    float depth = 0.0f;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (o == self || !o->isStaticObject() || !o->hasContactResponse() ||
+          !ContactResultCallback::needsCollision(proxy) || !dispatcher->needsCollision(self, o) ||
+          !dispatcher->needsResponse(self, o))
+        return false;
+      for (int i = 0, n = dispatcher->getNumManifolds(); i < n; ++i) {
+        const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        if ((m->getBody0() == self && m->getBody1() == o) || (m->getBody0() == o && m->getBody1() == self))
+          return true;
+      }
+      return false;
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+      depth = std::max(depth, float(-cp.getDistance()));
+      return 0;
+    }
+  } cb;
+  cb.self = b->rb;
+  cb.dispatcher = w.dispatcher.get();
+  w.world->contactTest(b->rb, cb);
+  return cb.depth;
 }
 
 }  // namespace rf

@@ -1,6 +1,9 @@
 // Joints: 6-DoF constraints between bodies, their frames and limits.
 #include "engine/physics/physics_world.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/physics/internal/bullet_world.h"
 #include "engine/physics/internal/world_helpers.h"
 
@@ -185,6 +188,15 @@ void PhysicsWorld::setJointLimits(JointId id, const JointLimits& limits) {
   }
   j->limits = limits;
   w.applyJointLimits(*j);
+}
+void PhysicsWorld::setJointFriction(JointId id, float torque) {
+  JointRec* j = impl_->joint(id);
+  if (!j || !std::isfinite(torque)) return;
+  for (int i = 3; i < 6; ++i) {
+    j->c->enableMotor(i, torque > 0);
+    j->c->setTargetVelocity(i, 0);
+    j->c->setMaxMotorForce(i, std::max(torque, 0.0f));
+  }
 }
 JointLimits PhysicsWorld::jointLimits(JointId id) const {
   JointRec* j = const_cast<Impl&>(*impl_).joint(id);

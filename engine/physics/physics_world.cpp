@@ -361,7 +361,14 @@ void PhysicsWorld::Impl::afterSubstep(btDynamicsWorld* world, btScalar) {
   }
   if (w.config.projectionIterations <= 0) return;
   PROFILE_SCOPE("physics projection");
+  uint64_t before = w.shiftSerial;
   w.projectPositions();
+  if (w.substep < std::max(1, w.config.substeps)) return;
+  for (int r = 0; r < w.config.finalContactRounds && w.shiftSerial != before; ++r) {
+    before = w.shiftSerial;
+    w.world->performDiscreteCollisionDetection();
+    w.projectPositions();
+  }
 }
 
 // A continuous force acts over the whole step, substep by substep, as gravity does:
@@ -472,6 +479,7 @@ PhysicsWorld::PhysicsWorld(const Config& config) {
   c.substeps = std::clamp(c.substeps, 1, 64);
   c.solverIterations = std::clamp(c.solverIterations, 1, 1000);
   c.projectionIterations = std::clamp(c.projectionIterations, 0, 64);
+  c.finalContactRounds = std::clamp(c.finalContactRounds, 0, 16);
   impl_ = std::make_unique<Impl>(c);
 }
 

@@ -84,6 +84,13 @@ class PhysicsWorld {
     // and overlaps with static colliders left by the solver are closed by moving the
     // bodies, leaving velocities alone (physics_projection.cpp).
     int projectionIterations = 4;
+    // After the last substep's projection: rounds of a fresh contact search and the
+    // projection again (each only while the one before moved a body). The projection
+    // reads the overlaps the substep's search found before its solve, but it also
+    // moves and turns the bodies: a limb drawn after its joint, or a spinning foot
+    // pushed out of a wall by one corner, can end the step deep in a wall at a point
+    // the search never saw, and that is the pose the frame draws.
+    int finalContactRounds = 3;
     // Use a soft-rigid Bullet world so soft bodies can share it.
     bool softBodies = false;
   };
@@ -219,6 +226,9 @@ class PhysicsWorld {
   void destroyJoint(JointId id);
   bool valid(JointId id) const;
   void setJointLimits(JointId id, const JointLimits& limits);
+  // Friction in the joint's turning: each angular axis resists motion with up to
+  // `torque` N m (a motor at zero speed, solved with the joint); 0 turns it off.
+  void setJointFriction(JointId id, float torque);
   JointLimits jointLimits(JointId id) const;
   BodyId jointBody(JointId id) const;
   BodyId jointConnectedBody(JointId id) const;
@@ -251,8 +261,9 @@ class PhysicsWorld {
   void clearEvents();
   uint64_t stepCount() const;
   // Deepest overlap (units, >= 0) of the body's solid colliders with static colliders
-  // in the contact manifolds of the last step (the distances Bullet's narrow phase
-  // found before that step's solve); 0 when it touches none.
+  // as the body stands now, after the last step (a contact test, not the distances in
+  // the manifolds, which the last substep's search found before its solve and
+  // projection); 0 when it touches none.
   float staticPenetration(BodyId id) const;
 
   struct Stats {

@@ -6,7 +6,8 @@
 //                is still holding (enabled, in the simulation, linear motion locked on
 //                every axis: broken figures free theirs, severed limbs lose them)
 //   penetration  the deepest overlap of a figure body with static geometry (floor,
-//                walls) in the step's contact manifolds, while the figure is whole
+//                walls) in the pose the step ends in (a contact test against the
+//                static colliders the step paired it with), while the figure is whole
 //                (every muscle connected, every joint holding); the pieces of a broken
 //                figure are counted apart (brokenPenetration)
 //   limb speed   the fastest figure body's centre of mass in the last step

@@ -39,6 +39,7 @@ void Puppet::reflect(TypeBuilder<Puppet>& t) {
       .field("holdDrag", &Puppet::holdDrag)
       .field("calmSpeed", &Puppet::calmSpeed)
       .field("calmDrag", &Puppet::calmDrag)
+      .field("calmFriction", &Puppet::calmFriction)
       .method("disconnectMuscleRecursive", &Puppet::severFrom)
       .method("explodeMuscleRecursive", &Puppet::explodeFrom);
 }
@@ -193,6 +194,7 @@ void Puppet::pin(float dt) {
   if (!collisionsApplied_ && started()) collisionsApplied_ = applyInternalCollisions();
   followTargets(dt);
   if (steadied) settle(dt);
+  else setJointFriction(0);
   if (pinWeight <= 0 || (followBody && !onGround_)) return;
   for (Muscle& m : muscles_) {
     if (!m.connected) continue;
@@ -220,6 +222,9 @@ void Puppet::settle(float dt) {
   for (const Muscle& m : muscles_)
     if (held(m)) fastest = std::max(fastest, glm::length(m.body->velocity()));
   const bool calm = fastest < calmSpeed;
+  // Calm, the drag alone leaves the last of the fall into the hanging pose (a leg or a
+  // folding back) creeping for seconds: friction in the joints holds the pose it is in.
+  setJointFriction(calm ? calmFriction : 0.0f);
   const float slow = std::clamp((calm ? calmDrag : holdDrag) * dt, 0.0f, 1.0f);
   if (slow <= 0) return;
   const vec3 g = Physics::gravity();
@@ -246,6 +251,16 @@ void Puppet::placeBodiesOnPose() {
     rb->setVelocity(vec3(0));
     rb->setAngularVelocity(vec3(0));
   }
+}
+
+void Puppet::setJointFriction(float torque) {
+  if (torque == jointFriction_) return;
+  jointFriction_ = torque;
+  PhysicsSystem* ps = PhysicsSystem::find();
+  if (!ps) return;
+  for (Muscle& m : muscles_)
+    if (ConfigurableJoint* j = m.joint.get(); j && j->handle())
+      ps->world().setJointFriction(j->handle(), m.connected ? torque : 0.0f);
 }
 
 void Puppet::map() {

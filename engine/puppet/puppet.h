@@ -101,10 +101,12 @@ class Puppet : public Behaviour {
   // (speed along gravity) is left alone: slowed too, a figure lifted sideways sinks
   // into its hanging pose at g / holdDrag and takes seconds to get there. Once no limb
   // is faster than calmSpeed (units/s) the figure has found its pose, and everything
-  // slows by calmDrag instead.
+  // slows by calmDrag instead, and each joint turns only against more than
+  // calmFriction N m (so a creeping leg or back stops where it is).
   float holdDrag = 8;
   float calmSpeed = 0.5f;
   float calmDrag = 40;
+  float calmFriction = 2;
   bool steadied = false;
   std::vector<Ref<Rigidbody>> bodies;
   std::vector<Ref<GameObject>> targets;
@@ -151,6 +153,7 @@ class Puppet : public Behaviour {
   void followTargets(float dt);
   void settle(float dt);
   void placeBodiesOnPose();
+  void setJointFriction(float torque);
   bool groundBelow(const vec3& from, float reach, float& groundY) const;
   void collect(int index, std::vector<int>& out) const;
   void severFrom(int index) { disconnectMuscleRecursive(index); }
@@ -166,6 +169,7 @@ class Puppet : public Behaviour {
   bool posed_ = false;  // the bodies were placed on the first animated pose
   bool onGround_ = true;
   float getUp_ = 1;
+  float jointFriction_ = 0;  // N m now set on the joints
   vec3 lyingPosition_{0}, standingPosition_{0};
   quat lyingRotation_{1, 0, 0, 0}, standingRotation_{1, 0, 0, 0};
 };

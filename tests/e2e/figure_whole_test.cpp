@@ -1,7 +1,7 @@
 // Every level played by its stored solution, in process: until the figure breaks,
 // its joints stay closed (the two pivots of a joint at most 1 cm apart) and no limb
-// sinks more than 2 cm into the floor or a wall (Bullet's contact distances), measured
-// after every physics step by the FigureProbe.
+// sinks more than 2 cm into the floor or a wall (a contact test of the pose the step
+// ends in), measured after every physics step by the FigureProbe.
 #include <gtest/gtest.h>
 
 #include "e2e/level_fixture.h"
@@ -13,6 +13,7 @@ constexpr int kLevels = 70;
 constexpr float kGap = 0.01f, kPenetration = 0.02f;
 
 class FigureWhole : public e2e::LevelRun, public ::testing::TestWithParam<int> {};
+class FigureWallHit : public e2e::LevelRun, public ::testing::Test {};
 
 TEST_P(FigureWhole, TheStoredSolutionKeepsJointsClosedAndLimbsOutOfTheFloor) {
   const std::string level = sceneName(GetParam());
@@ -30,6 +31,54 @@ TEST_P(FigureWhole, TheStoredSolutionKeepsJointsClosedAndLimbsOutOfTheFloor) {
   std::printf("%s: widest joint gap %.2f cm (%s), deepest penetration %.2f cm (%s)\n", level.c_str(),
               100 * probe.widestGap(), probe.widestGapAt().c_str(), 100 * probe.deepestPenetration(),
               probe.deepestAt().c_str());
+}
+
+// Level 70's first dummy swept up into the top wall and along under it (a track of
+// the tracks bench, frame by frame): a foot arrives spinning with the leg driving it
+// on, and the last substep's projection turned it into the wall at a corner that
+// substep's search had not seen. Before the search and the projection were run again
+// after it, the step ended with the foot 2.6 cm in the wall.
+TEST_F(FigureWallHit, AFootSweptIntoTheTopWallEndsEveryStepOutsideIt) {
+  rf::FigureProbe& probe = engine.system<rf::FigureProbe>();
+  open(70);
+  probe.watchAll();
+  probe.reset();
+  play("level070", R"(
+- { t: 0.5000, down: [0.1829, 0.2469] }
+- { t: 0.5167, move: [0.1687, 0.3183] }
+- { t: 0.5333, move: [0.1545, 0.3896] }
+- { t: 0.5500, move: [0.1403, 0.4609] }
+- { t: 0.5667, move: [0.1261, 0.5323] }
+- { t: 0.5833, move: [0.1119, 0.6036] }
+- { t: 0.6000, move: [0.0977, 0.6749] }
+- { t: 0.6167, move: [0.0835, 0.7463] }
+- { t: 0.6333, move: [0.0693, 0.8176] }
+- { t: 0.6500, move: [0.0617, 0.8556] }
+- { t: 0.7667, move: [0.0761, 0.8408] }
+- { t: 0.7833, move: [0.0905, 0.8260] }
+- { t: 0.8000, move: [0.1048, 0.8112] }
+- { t: 0.8167, move: [0.1192, 0.7964] }
+- { t: 0.8333, move: [0.1336, 0.7816] }
+- { t: 0.8500, move: [0.1479, 0.7668] }
+- { t: 0.8667, move: [0.1623, 0.7520] }
+- { t: 0.8833, move: [0.1766, 0.7372] }
+- { t: 0.9000, move: [0.1910, 0.7224] }
+- { t: 0.9167, move: [0.2054, 0.7076] }
+- { t: 0.9333, move: [0.2197, 0.6928] }
+- { t: 0.9500, move: [0.2341, 0.6780] }
+- { t: 0.9667, move: [0.2485, 0.6632] }
+- { t: 0.9833, move: [0.2628, 0.6483] }
+- { t: 1.0000, move: [0.2772, 0.6335] }
+- { t: 1.0167, move: [0.2916, 0.6187] }
+- { t: 1.0333, move: [0.3059, 0.6039] }
+- { t: 1.0500, move: [0.3203, 0.5891] }
+- { t: 1.0667, move: [0.3347, 0.5743] }
+- { t: 1.0833, move: [0.3385, 0.5703] }
+- { t: 1.2000, up: true }
+)");
+  for (int i = 0; i < 90; ++i) engine.frame();
+  EXPECT_LE(probe.deepestPenetration(), kPenetration) << "penetration at " << probe.deepestAt();
+  std::printf("deepest penetration %.2f cm (%s)\n", 100 * probe.deepestPenetration(), probe.deepestAt().c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLevels, FigureWhole, ::testing::Range(1, kLevels + 1),

@@ -392,6 +392,44 @@ TEST_F(World, AJointedGroupLandsWithAllItsMomentumOnEveryFirstTouch) {
   }
 }
 
+// A 1 kg box held out level on a pivot (gravity's torque 4.9 N m): joint friction
+// under that torque slows the fall, over it holds the box still, and switched off
+// again lets it fall as before.
+TEST_F(World, JointFrictionHoldsAPoseAgainstLessTorqueThanItself) {
+  struct Case {
+    float torque;
+    float lowSpin, highSpin;  // rad/s after 0.2 s (the locked pivot itself lets ~0.08 through)
+  } cases[] = {{0, 3, 4.5f}, {2, 1.9f, 2.6f}, {8, 0, 0.1f}};  // 2: (4.9 - 2) / 4.9 of the free spin
+  float free = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.torque);
+    PhysicsWorld w;
+    BodyDesc d;
+    d.pose = at(vec3(0.5f, 2, 0));
+    d.mass = 1;
+    const BodyId b = w.createBody(d);
+    ColliderDesc box;
+    box.shape = ShapeDesc::box(vec3(0.1f));
+    box.body = b;
+    w.createCollider(box);
+    rf::JointDesc j;
+    j.body = b;
+    j.anchor = vec3(-0.5f, 0, 0);
+    j.limits.linear = {rf::JointMotion::Locked, rf::JointMotion::Locked, rf::JointMotion::Locked};
+    j.limits.angular = {rf::JointMotion::Free, rf::JointMotion::Free, rf::JointMotion::Free};
+    const rf::JointId joint = w.createJoint(j);
+    w.setJointFriction(joint, c.torque);
+    for (int i = 0; i < 10; ++i) w.step();
+    const float spin = glm::length(w.angularVelocity(b));
+    EXPECT_GE(spin, c.lowSpin);
+    EXPECT_LE(spin, c.highSpin);
+    if (c.torque == 0) free = spin;
+    w.setJointFriction(joint, 0);
+    for (int i = 0; i < 10; ++i) w.step();
+    EXPECT_GT(glm::length(w.angularVelocity(b)), c.torque == 0 ? free : 1.5f) << "friction off";
+  }
+}
+
 TEST_F(World, ContactsBeginOnceStayAndEndWhenTheBodyLeaves) {
   ground();
   BodyId b = body(vec3(0, 1.0f, 0), ShapeDesc::sphere(0.5f), 1.0f, 1);
