@@ -71,15 +71,19 @@ struct GameScene {
     g->transform().setPosition(vec3(0, -0.5f, 0.5f * kSpacing * float(figures - 1)));
     for (int f = 0; f < figures; ++f) {
       std::vector<rf::FileError> errors;
-      rf::GameObject* o = rf::instantiatePrefab("figure", nullptr, errors);
+      // Made in place, as a scene makes it: a figure moved after it is made would start
+      // its first step from where it was made.
+      rf::GameObject* place = rf::GameObject::create("Place");
+      place->transform().setPosition(vec3(0, kDrop, kSpacing * float(f)));
+      rf::GameObject* o = rf::instantiatePrefab("figure", &place->transform(), errors);
       if (!o) {
         std::fprintf(stderr, "figure prefab: %s\n", rf::formatErrors(errors).c_str());
         std::exit(2);
       }
-      o->transform().setPosition(vec3(0, kDrop, kSpacing * float(f)));
     }
     for (rf::Puppet* p : rf::findObjectsOfType<rf::Puppet>()) p->pinWeight = 0;
     engine->frame();  // starts run; the bodies join the world (the first fixed step: not timed)
+    engine->frame();  // the puppets' first animated pose is placed in this step: copied from here
   }
   // Seconds spent in the fixed phase of one frame.
   double step() {
