@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "game/play_order.h"
 #include "tools/level_selection.h"
-#include "tools/level_session.h"
 #include "tools/naive_player.h"
 
 namespace tools {
@@ -66,14 +66,14 @@ Worker startWorker(const std::vector<int>& indices, const std::vector<int>& orde
 
 int playtest() {
   setenv("SDL_AUDIODRIVER", "dummy", 0);  // the player listens to nothing
-  std::vector<int> order;
+  // Read from the file, not a booted game: the workers are forked from this process, and
+  // a thread left by a boot (the sound device's, the prefab warm-up's) could hold a lock
+  // at the fork that a worker then waits on for ever.
+  const std::vector<int> order = game::playOrder();
   std::string error;
-  {
-    LevelSession s;
-    if (!s.playOrder(order, error)) {
-      std::cerr << error << "\n";
-      return 1;
-    }
+  if (order.empty()) {
+    std::cerr << "playtest: no level order table 'levelss' in the Gameplay scene\n";
+    return 1;
   }
   std::vector<int> indices;
   if (!selectLevels(g.levels, order, indices, error)) {
