@@ -90,7 +90,7 @@ class PhysicsWorld {
     // moves and turns the bodies: a limb drawn after its joint, or a spinning foot
     // pushed out of a wall by one corner, can end the step deep in a wall at a point
     // the search never saw, and that is the pose the frame draws.
-    int finalContactRounds = 3;
+    int finalContactRounds = 5;
     // Use a soft-rigid Bullet world so soft bodies can share it.
     bool softBodies = false;
   };
