@@ -53,7 +53,13 @@ InputSystem::~InputSystem() {
 }
 
 void InputSystem::playTrack(PointerTrack track) {
-  if (state_.buttonHeld(0)) queuePointerUp(state_.pointerPosition());
+  // The finger of the track before lifts now, unseen: a level's track starts as its
+  // scene loads, and a pointer still held from the level before would be read as held
+  // (and then let go) by the new level's first frame.
+  if (state_.buttonHeld(0)) {
+    state_.releaseButton(0, state_.pointerPosition());
+    state_.beginFrame();
+  }
   trackTime_ = 0.0;
   player_.start(std::move(track));
 }

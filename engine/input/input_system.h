@@ -39,7 +39,8 @@ class InputSystem : public System {
   bool live() const { return live_; }
 
   // Starts a track; its t = 0 is the engine time at this call, so its first events land
-  // in the next frame's input phase. Replaces a playing track; a held pointer is released.
+  // in the next frame's input phase. Replaces a playing track; a pointer it held is
+  // released at once, with no edge for this frame to read.
   void playTrack(PointerTrack track);
   void stopTrack();
   bool trackPlaying() const { return player_.active(); }

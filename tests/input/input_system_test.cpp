@@ -72,6 +72,35 @@ TEST(InputSystem, ATrackReplaysAlikeWhenItStartsLate) {
   for (double late : {97.3, 333.35, 1234.5678, 86400.1}) EXPECT_EQ(replay(late), first) << "started at " << late << " s";
 }
 
+// The next level's track starts while the last one still holds the finger down (a win
+// comes before the track lets go): the new level must not read that finger, held or
+// let go, in any of its frames.
+TEST(InputSystem, ANewTrackStartsWithTheLastOnesFingerAlreadyUp) {
+  Engine engine;
+  Screen::setSize(540, 960);
+  auto& input = engine.system<InputSystem>();
+  input.setLive(false);
+  FileError err;
+  auto holding = PointerTrack::parse("- { t: 0.1, down: [0.6, 0.5] }\n- { t: 9.0, up: true }\n", "a.yaml", &err);
+  auto next = PointerTrack::parse("- { t: 0.5, down: [0.2, 0.2] }\n- { t: 0.6, up: true }\n", "b.yaml", &err);
+  ASSERT_TRUE(holding && next) << err.str();
+  input.playTrack(*holding);
+  engine.runFrames(20);
+  ASSERT_TRUE(Input::getMouseButton(0));
+  input.playTrack(*next);  // as a scene load does, inside a frame
+  EXPECT_FALSE(Input::getMouseButton(0)) << "the rest of this frame sees the finger up";
+  EXPECT_FALSE(Input::getMouseButtonUp(0)) << "and no release to act on";
+  int downs = 0, ups = 0;
+  for (int f = 0; f < 40; ++f) {
+    engine.frame();
+    if (f < 25) EXPECT_FALSE(Input::getMouseButton(0)) << "frame " << f;
+    downs += Input::getMouseButtonDown(0);
+    ups += Input::getMouseButtonUp(0);
+  }
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(ups, 1) << "only the new track's own release";
+}
+
 TEST(InputSystem, QueuedEventsLandInTheNextFrame) {
   Engine engine;
   auto& input = engine.system<InputSystem>();
