@@ -55,7 +55,7 @@ class SceneFileSource : public SceneSource {
 };
 
 // Reads the scene list under the asset root into `scenes` and makes scene files its
-// source, with every prefab under assets/prefabs/ warming up meanwhile. False (errors filled, manager unchanged) when the list is bad.
+// source, with the big prefabs under assets/prefabs/ (the figure) warming up meanwhile. False (errors filled, manager unchanged) when the list is bad.
 bool useSceneFiles(SceneManager& scenes, std::vector<FileError>& errors);
 
 }  // namespace rf
