@@ -42,6 +42,7 @@
 #include "bench/benches.h"
 #include "bench/level_play.h"
 #include "bench/multibody_figure.h"
+#include "bench/throw_swipe.h"
 #include "drag/force_point_zo.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -60,8 +61,8 @@ using rf::vec2;
 using rf::vec3;
 
 constexpr float kAspect = float(game::HeadlessGame::kWidth) / game::HeadlessGame::kHeight;
-constexpr float kCarrySpeed = 1.5f;
-constexpr float kThrowWindow = 0.06f, kThrowRoom = 0.7f, kThrowLow = 0.05f, kReachMargin = 0.03f;
+using bench::kCarrySpeed;
+using bench::kThrowWindow;
 constexpr float kGapGoal = 0.01f, kPenetrationGoal = 0.02f, kThrowGoal = 0.6f;
 
 struct Drag {
@@ -202,9 +203,7 @@ class SideBySide {
 };
 
 // The play area on screen at the figure's depth (as the feel bench finds it).
-struct Area {
-  float left = 0, right = 1, bottom = 0, top = 1;
-};
+using Area = bench::ScreenArea;
 Area areaOf(const bench::LevelPlay& play, float z) {
   Area a;
   a.bottom = play.toScreen(vec3(0, 0, z)).y;
@@ -232,16 +231,7 @@ ThrowResult throwCase(int level, Drag drag, float speed, float tiltDeg, Totals& 
   if (!side.ok()) return r;
   rf::Puppet* puppet = play.figure(0);
   rf::Rigidbody* chest = puppet->muscle(puppet->muscleIndex("chest")).body.get();
-  const Area a = areaOf(play, side.rigidPelvis().z);
-  const float tilt = glm::radians(tiltDeg);
-  const vec2 dir(std::sin(tilt), std::cos(tilt));
-  const float after = speed * kThrowWindow * kThrowRoom;
-  const float endY = a.top - kReachMargin - after * dir.y;
-  const float length = (endY - a.bottom - kThrowLow) / dir.y;
-  const float across = (length + after) * dir.x / kAspect;
-  const float beginX = 0.5f * (a.left + a.right) - across / 2;
-  const vec2 begin(beginX, endY - length * dir.y);
-  const vec2 end(beginX + length * dir.x / kAspect, endY);
+  const auto [begin, end, dir] = bench::throwSwipe(areaOf(play, side.rigidPelvis().z), speed, tiltDeg, kAspect);
   side.press(play.toScreen(chest->position()));
   side.stroke(begin, kCarrySpeed);
   side.hold(0.8f);

@@ -40,6 +40,7 @@
 #include <unistd.h>
 
 #include "bench/benches.h"
+#include "bench/throw_swipe.h"
 #include "game/play_order.h"
 #include "drag/force_point_zo.h"
 #include "engine/app/engine_setup.h"
@@ -69,17 +70,16 @@ namespace {
 
 using rf::vec2;
 using rf::vec3;
+using bench::kCarrySpeed;
+using bench::kReachMargin;
+using bench::kThrowWindow;
 
 constexpr int kWidth = 540, kHeight = 960;
 constexpr double kFrame = 1.0 / 60;
 constexpr float kMaxFingerSpeed = 8;  // screen heights per second
-constexpr float kCarrySpeed = 1.5f;   // screen heights per second
 constexpr float kStill = 0.2f;        // units/s: a held figure's limbs have stopped swinging
 
 constexpr float kReachGoal = 0.05f;
-constexpr float kThrowWindow = 0.06f;  // s: the pelvis speed is measured over this after the release
-constexpr float kThrowRoom = 0.7f;     // room left after the swipe for the flight, as a share of the finger speed
-constexpr float kThrowLow = 0.05f;     // screen heights from the ground to the chest where a swipe starts
 constexpr float kThrowGoal = 0.6f, kThrowAngleGoal = 20;
 constexpr float kHighGoal = 0.95f, kLowGoal = 0.05f;
 
@@ -191,9 +191,7 @@ class Level {
   // The play area as the player meets it, on screen at the figure's depth: inside the
   // side walls, under the top wall (which sits below the interface bar), above the
   // ground. The walls' inner faces are their objects' positions.
-  struct Area {
-    float left = 0, right = 1, bottom = 0, top = 1;
-  };
+  using Area = bench::ScreenArea;
   Area area() const {
     const float z = body("pelvis")->position().z;
     Area a;
@@ -227,10 +225,6 @@ class Level {
     while (rf::Time::unscaledTime() - start < t) engine.frame();
   }
 };
-
-// A grabbed part's centre keeps this far (screen heights) inside the walls' faces: its
-// own radius, with room to spare. Targets closer than that are out of reach.
-constexpr float kReachMargin = 0.03f;
 
 // A point of the reachable play area: u across it, v up from the ground to the highest
 // point a part's centre can reach.
@@ -273,21 +267,8 @@ Throw throwCase(const std::string& level, int index, float speed, float tiltDeg,
   Level l(level, index);
   if (!l.ok) return {};
   rf::Rigidbody* pelvis = l.body("pelvis");
-  const Level::Area a = l.area();
-  const float tilt = glm::radians(tiltDeg);
   const float aspect = static_cast<float>(kWidth) / kHeight;
-  // Screen-height units on both axes, then back to normalised points. The swipe ends
-  // low enough that the figure, flying on at the finger's speed, stays clear of the top
-  // wall over the measuring window; it starts with the hanging feet just off the ground.
-  const vec2 dir(std::sin(tilt), std::cos(tilt));
-  const float after = speed * kThrowWindow * kThrowRoom;
-  const float endY = a.top - kReachMargin - after * dir.y;
-  const float length = (endY - a.bottom - kThrowLow) / dir.y;
-  // Centre the swipe and the flight after it between the side walls.
-  const float across = (length + after) * dir.x / aspect;
-  const float beginX = 0.5f * (a.left + a.right) - across / 2;
-  const vec2 begin(beginX, endY - length * dir.y);
-  const vec2 end(beginX + length * dir.x / aspect, endY);
+  const auto [begin, end, dir] = bench::throwSwipe(l.area(), speed, tiltDeg, aspect);
   Track t;
   t.down(l.screenOf(l.body("chest")->position()));
   t.moveTo(begin, kCarrySpeed);
