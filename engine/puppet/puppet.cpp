@@ -264,19 +264,6 @@ void Puppet::setJointFriction(float torque) {
 }
 
 void Puppet::map() {
-  // The first frame shows the animated pose and the bodies start from it.
-  if (!posed_) {
-    for (int i : mapOrder_) {
-      Muscle& m = muscles_[static_cast<size_t>(i)];
-      if (GameObject* t = m.target.get()) {
-        m.animatedPosition = t->transform().localPosition();
-        m.animatedRotation = t->transform().localRotation();
-        m.captured = true;
-      }
-    }
-    placeBodiesOnPose();
-    return;
-  }
   const float mw = math::clamp01(mappingWeight);
   for (int i : mapOrder_) {
     Muscle& m = muscles_[static_cast<size_t>(i)];
@@ -286,6 +273,7 @@ void Puppet::map() {
     m.animatedPosition = x.localPosition();
     m.animatedRotation = x.localRotation();
     m.captured = true;
+    if (!posed_) continue;  // the first frame shows the animated pose; the bodies go there
     Rigidbody* rb = m.body.get();
     const float w = m.connected ? mw : 1.0f;
     if (w <= 0 || !rb || !rb->handle() || !t->activeInHierarchy()) continue;
@@ -299,6 +287,7 @@ void Puppet::map() {
     }
     x.setPositionAndRotation(p, glm::normalize(q));
   }
+  if (!posed_) placeBodiesOnPose();
 }
 
 }  // namespace rf
