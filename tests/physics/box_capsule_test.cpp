@@ -40,18 +40,21 @@ Gjk bulletSearch(const btBoxShape& box, const btTransform& bp, const btCapsuleSh
   return {r.m_hasResult, r.m_distance, -r.m_normalOnBInWorld};
 }
 
+// A capsule along x, y or z (axis 0, 1, 2) of random radius and height.
+std::unique_ptr<btCapsuleShape> randomCapsule(int axis, std::mt19937& rng, std::uniform_real_distribution<float>& size) {
+  const float radius = size(rng) * 0.2f, height = size(rng);
+  if (axis == 0) return std::make_unique<btCapsuleShapeX>(radius, height);
+  if (axis == 1) return std::make_unique<btCapsuleShape>(radius, height);
+  return std::make_unique<btCapsuleShapeZ>(radius, height);
+}
+
 TEST(BoxCapsule, AgreesWithBulletsConvexSearch) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> u(-1, 1), size(0.05f, 0.8f);
   int apart = 0, overlapping = 0, deep = 0;
   for (int i = 0; i < 4000; ++i) {
     btBoxShape box(btVector3(size(rng), size(rng) * 0.5f, size(rng)));
-    const int up = i % 3;
-    const float radius = size(rng) * 0.2f, height = size(rng);
-    std::unique_ptr<btCapsuleShape> cap;
-    if (up == 0) cap = std::make_unique<btCapsuleShapeX>(radius, height);
-    else if (up == 1) cap = std::make_unique<btCapsuleShape>(radius, height);
-    else cap = std::make_unique<btCapsuleShapeZ>(radius, height);
+    const std::unique_ptr<btCapsuleShape> cap = randomCapsule(i % 3, rng, size);
     btTransform bp(btQuaternion(btVector3(u(rng), u(rng), u(rng)).normalized(), u(rng) * 3), btVector3(u(rng), u(rng), u(rng)));
     btTransform cp(btQuaternion(btVector3(u(rng), u(rng), u(rng)).normalized(), u(rng) * 3),
                    btVector3(u(rng), u(rng), u(rng)) * 1.2f);
@@ -87,11 +90,7 @@ TEST(BoxCapsule, CastFindsTheFirstTouchAsBulletsCastDoes) {
   int hits = 0, misses = 0, bulletHits = 0;
   for (int i = 0; i < 2000; ++i) {
     btBoxShape box(btVector3(size(rng), size(rng) * 0.5f, size(rng)));
-    const float radius = size(rng) * 0.2f, height = size(rng);
-    std::unique_ptr<btCapsuleShape> cap;
-    if (i % 3 == 0) cap = std::make_unique<btCapsuleShapeX>(radius, height);
-    else if (i % 3 == 1) cap = std::make_unique<btCapsuleShape>(radius, height);
-    else cap = std::make_unique<btCapsuleShapeZ>(radius, height);
+    const std::unique_ptr<btCapsuleShape> cap = randomCapsule(i % 3, rng, size);
     const btTransform bp(btQuaternion(btVector3(u(rng), u(rng), u(rng)).normalized(), u(rng) * 3),
                          btVector3(u(rng), u(rng), u(rng)) * 0.3f);
     const btTransform from(btQuaternion(btVector3(u(rng), u(rng), u(rng)).normalized(), u(rng) * 3),
