@@ -54,6 +54,7 @@
 #include "engine/input/input_system.h"
 #include "engine/input/pointer_track.h"
 #include "engine/io/file_error.h"
+#include "engine/io/paths.h"
 #include "engine/io/prefs.h"
 #include "engine/io/scene_list.h"
 #include "engine/physics/collider.h"
@@ -372,6 +373,7 @@ int runFeelBench(int argc, char** argv) {
   rf::registerEngineTypes();
   game::registerTypes();
   rf::registerType<GroundProbe>("benchGroundProbe");
+  rf::setDataDir(data);  // the analytics queue too, not the player's folder
   rf::Prefs::open(data);
   const auto t0 = std::chrono::steady_clock::now();
   int rc = 0;
@@ -418,6 +420,7 @@ int runFeelBench(int argc, char** argv) {
     rc = pass ? 0 : 1;
   }
   rf::Prefs::close();
+  rf::setDataDir({});
   rf::Renderer::setCurrent(nullptr);
   std::filesystem::remove_all(data, ec);
   return rc;

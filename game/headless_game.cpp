@@ -7,6 +7,7 @@
 #include "engine/app/engine_setup.h"
 #include "engine/core/time.h"
 #include "engine/input/input_system.h"
+#include "engine/io/paths.h"
 #include "engine/io/prefs.h"
 #include "engine/render/renderer.h"
 #include "game/game_manager.h"
@@ -37,6 +38,9 @@ HeadlessGame::HeadlessGame(const std::string& name) {
   renderer_ = rf::makeNullRenderer({kWidth, kHeight});
   rf::Renderer::setCurrent(renderer_.get());
   rf::Screen::setSize(kWidth, kHeight);
+  // Everything the stores write (prefs, the analytics queue) goes to the private folder,
+  // never to the player's.
+  rf::setDataDir(data_);
   rf::Prefs::open(data_);
   engine_ = std::make_unique<rf::Engine>();
   engine_->setHeadless(true);
@@ -50,6 +54,7 @@ HeadlessGame::~HeadlessGame() {
   GameManager::changeFOVCam.reset();
   GameManager::instance.reset();
   rf::Prefs::close();
+  rf::setDataDir({});
   rf::Renderer::setCurrent(nullptr);
   std::error_code ec;
   std::filesystem::remove_all(data_, ec);

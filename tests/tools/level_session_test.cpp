@@ -1,11 +1,15 @@
 // The naive player's view of a level: which limbs it may aim at.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/io/paths.h"
+#include "engine/io/prefs.h"
 #include "engine/physics/collider.h"
 #include "game/game_manager.h"
 #include "ragdoll/ragdoll_ref.h"
@@ -89,6 +93,25 @@ TEST(LevelSession, TheRateUsPopupStaysAwayFromTheLevelItWouldCover) {
   for (int f = 0; f < 30; ++f) s.frame();
   ASSERT_TRUE(GameManager::instance && GameManager::instance->rateUs);
   EXPECT_FALSE(GameManager::instance->rateUs->activeSelf());
+}
+
+// The playtest and the benches play levels in process; what the level writes (the
+// stored level, the analytics queue) must land in the session's own folder, never in
+// the player's.
+TEST(LevelSession, WritesNothingIntoThePlayersDataFolder) {
+  const std::filesystem::path players = rf::dataDir();
+  {
+    tools::LevelSession s;
+    EXPECT_NE(rf::dataDir(), players);
+    std::string error;
+    ASSERT_TRUE(s.open(0, error)) << error;
+    for (int f = 0; f < 30; ++f) s.frame();
+    ASSERT_TRUE(rf::Prefs::flush());
+  }
+  EXPECT_EQ(rf::dataDir(), players);
+  std::error_code ec;
+  EXPECT_FALSE(std::filesystem::exists(players / "analytics.sqlite", ec));
+  EXPECT_FALSE(std::filesystem::exists(players / "prefs.sqlite", ec));
 }
 
 }  // namespace
