@@ -15,8 +15,9 @@
 //           ground, held 0.8 s, swiped at 1, 2 and 4 screen heights/s, straight up and
 //           30 degrees either side, let go): the pelvis speed on screen over the
 //           0.06 s after the release as a fraction of the finger's speed, the least
-//           of the three swipes at each speed; for the scenes' drag (30 / 2.5) and a
-//           stiff one (100 / 2, set on the drag controller at load).
+//           of the three swipes at each speed; for the standard drag (30 / 2.5, the
+//           scenes' until they took 110 / 3.5) and a stiff one (100 / 2), each set on
+//           the drag controller at load.
 //   whole   the widest joint gap and the deepest penetration into the floor or a
 //           wall over the throws and N seeded human-speed tracks on the level and N / 4
 //           on level 2, with the stiff drag (a random part grabbed, four strokes at 1..8
@@ -68,7 +69,7 @@ constexpr float kGapGoal = 0.01f, kPenetrationGoal = 0.02f, kThrowGoal = 0.6f;
 struct Drag {
   float spring, damping;
 };
-constexpr Drag kScenes{30, 2.5f}, kStiff{100, 2};
+constexpr Drag kStandard{30, 2.5f}, kStiff{100, 2};
 
 bench::MultiBodyFigures::Options gOptions;
 
@@ -311,7 +312,7 @@ int runArticulationBench(int argc, char** argv) {
   Totals whole, throwsBy[2];
   float rigidThrow[2][3], mbThrow[2][3];
   const float speeds[3] = {1, 2, 4};
-  const Drag drags[2] = {kScenes, kStiff};
+  const Drag drags[2] = {kStandard, kStiff};
   for (int d = 0; d < 2; ++d)
     for (int s = 0; s < 3; ++s) {
       rigidThrow[d][s] = mbThrow[d][s] = 1e9f;

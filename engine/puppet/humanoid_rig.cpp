@@ -25,7 +25,10 @@ constexpr RigJoint kShoulderR{Z, Y, -20, 170, 60, 100};
 constexpr RigJoint kWrist{X, Y, -60, 60, 20, 30};
 constexpr RigJoint kNone{};
 
-// Masses fall away from the pelvis, 3:1 at most, no body below 1 kg.
+// Masses fall away from the pelvis, 3:1 at most, no body below 1 kg but the arm's
+// lower half: its mass sits by the shoulder (upper arm 1.6, forearm 0.8, hand 0.7), so a
+// hand pulled hard by the drag, whose pull lands on the upper arm, does not open the
+// shoulder (docs/physics.md).
 // clang-format off
 // name, parent, pivot, shape, centre, radius, height, axis, box, collider child, mass, joint, material
 const RigBone kBones[kMuscleCount] = {
@@ -38,12 +41,12 @@ const RigBone kBones[kMuscleCount] = {
     {"foot.r", CalfR, {0.10f, 0.09f, 0}, RigShape::Box, {0, -0.04f, 0.05f}, 0, 0, 1, {0.09f, 0.08f, 0.24f}, "foot.r.last", 1.0f, kAnkle, "dummyBlack"},
     {"spine", Pelvis, {0, 1.12f, 0}, RigShape::Capsule, {0, 0.09f, 0}, 0.11f, 0.30f, 0, {}, nullptr, 2.2f, kSpine, "dummyYellow"},
     {"chest", Spine, {0, 1.32f, 0}, RigShape::Capsule, {0, 0.11f, 0}, 0.13f, 0.40f, 0, {}, nullptr, 2.8f, kChest, "dummyMark"},
-    {"upperarm.l", Chest, {-0.27f, 1.50f, 0}, RigShape::Capsule, {0, -0.13f, 0}, 0.05f, 0.30f, 1, {}, nullptr, 1.1f, kShoulderL, "dummyYellow"},
-    {"forearm.l", UpperArmL, {-0.27f, 1.22f, 0}, RigShape::Capsule, {0, -0.12f, 0}, 0.045f, 0.28f, 1, {}, nullptr, 1.0f, kElbow, "dummyYellow"},
-    {"hand.l", ForeArmL, {-0.27f, 0.96f, 0}, RigShape::Box, {0, -0.075f, 0}, 0, 0, 1, {0.05f, 0.15f, 0.09f}, nullptr, 1.0f, kWrist, "dummyBlack"},
-    {"upperarm.r", Chest, {0.27f, 1.50f, 0}, RigShape::Capsule, {0, -0.13f, 0}, 0.05f, 0.30f, 1, {}, nullptr, 1.1f, kShoulderR, "dummyYellow"},
-    {"forearm.r", UpperArmR, {0.27f, 1.22f, 0}, RigShape::Capsule, {0, -0.12f, 0}, 0.045f, 0.28f, 1, {}, nullptr, 1.0f, kElbow, "dummyYellow"},
-    {"hand.r", ForeArmR, {0.27f, 0.96f, 0}, RigShape::Box, {0, -0.075f, 0}, 0, 0, 1, {0.05f, 0.15f, 0.09f}, nullptr, 1.0f, kWrist, "dummyBlack"},
+    {"upperarm.l", Chest, {-0.27f, 1.50f, 0}, RigShape::Capsule, {0, -0.13f, 0}, 0.05f, 0.30f, 1, {}, nullptr, 1.6f, kShoulderL, "dummyYellow"},
+    {"forearm.l", UpperArmL, {-0.27f, 1.22f, 0}, RigShape::Capsule, {0, -0.12f, 0}, 0.045f, 0.28f, 1, {}, nullptr, 0.8f, kElbow, "dummyYellow"},
+    {"hand.l", ForeArmL, {-0.27f, 0.96f, 0}, RigShape::Box, {0, -0.075f, 0}, 0, 0, 1, {0.05f, 0.15f, 0.09f}, nullptr, 0.7f, kWrist, "dummyBlack"},
+    {"upperarm.r", Chest, {0.27f, 1.50f, 0}, RigShape::Capsule, {0, -0.13f, 0}, 0.05f, 0.30f, 1, {}, nullptr, 1.6f, kShoulderR, "dummyYellow"},
+    {"forearm.r", UpperArmR, {0.27f, 1.22f, 0}, RigShape::Capsule, {0, -0.12f, 0}, 0.045f, 0.28f, 1, {}, nullptr, 0.8f, kElbow, "dummyYellow"},
+    {"hand.r", ForeArmR, {0.27f, 0.96f, 0}, RigShape::Box, {0, -0.075f, 0}, 0, 0, 1, {0.05f, 0.15f, 0.09f}, nullptr, 0.7f, kWrist, "dummyBlack"},
     {"head", Chest, {0, 1.56f, 0}, RigShape::Sphere, {0, 0.13f, 0}, 0.11f, 0, 1, {}, nullptr, 1.6f, kNeck, "dummyHead"},
 };
 // clang-format on

@@ -29,11 +29,16 @@ using rf::GameObject;
 using rf::vec3;
 namespace hm = rf::humanoid;
 
-// The damping the level scenes give forcePointZo for the humanoid (about 5 kg): the
-// default of 1 leaves the figure bouncing on the spring for seconds.
-constexpr float kLevelDamping = 2.5f;
+// forcePointZo's own values (the standard spring, damping 1: the figure bounces on the
+// spring for seconds) and the stiffer spring and damping the level scenes give it for
+// the humanoid (about 5 kg), so a fast throw carries the figure with the finger.
+struct DragValues {
+  bool standard;
+  float spring, damping;
+};
+constexpr DragValues kDefault{true, 0, 1.0f}, kLevel{false, 110, 3.5f};
 
-struct FigureDragTest : DragFixture, ::testing::WithParamInterface<float> {
+struct FigureDragTest : DragFixture, ::testing::WithParamInterface<DragValues> {
   rf::InputSystem& input = engine.system<rf::InputSystem>();
   rf::Camera* camera = nullptr;
   rf::Humanoid figure;
@@ -84,7 +89,9 @@ struct FigureDragTest : DragFixture, ::testing::WithParamInterface<float> {
     drag = controller->addComponent<forcePointZo>();
     drag->mainCamera = camera;
     drag->puppet = figure.puppet;
-    drag->dampingFactor = GetParam();
+    drag->setStandardValue = GetParam().standard;
+    if (!GetParam().standard) drag->springForce = GetParam().spring;
+    drag->dampingFactor = GetParam().damping;
     controller->setActive(true);
     engine.frame();  // walls placed, controller set up
     const rf::vec2 hw = boundaryWall::visibleHalfExtents(10, 60, 1080, 2340);
@@ -131,8 +138,10 @@ struct FigureDragTest : DragFixture, ::testing::WithParamInterface<float> {
   // own limit is twice the rest length).
   void expectSane(const std::string& phase) {
     EXPECT_TRUE(finite) << phase;
-    // The 5 kg dummy follows a fast finger at up to about 50 units/s.
-    EXPECT_LT(maxSpeed, 60.0f) << phase << ": a limb flew off";
+    // The stiff drag carries the 5 kg dummy with the finger (a light hand swung on it
+    // overshoots a 66 units/s swipe by about a quarter), but no limb may outrun a finger
+    // at its fastest: 8 screen heights a second, some 85 units/s at the figure's depth.
+    EXPECT_LT(maxSpeed, 85.0f) << phase << ": a limb flew off";
     EXPECT_LT(maxStretch, 2.0f) << phase << ": a joint came apart";
     EXPECT_LT(pastWall, 0.1f) << phase << ": a limb went into a wall";
     EXPECT_GT(minY, -0.15f) << phase << ": a limb went into the floor";
@@ -158,7 +167,7 @@ TEST_P(FigureDragTest, GrabbedChestFollowsTheFingerAndStaysInside) {
     last = body(hm::Chest)->position();
   }
   EXPECT_LT(glm::distance(last, vec3(0, 3, 0)), 0.8f);
-  if (GetParam() == kLevelDamping) EXPECT_LT(wobble, 0.01f) << "the held figure has settled";
+  if (!GetParam().standard) EXPECT_LT(wobble, 0.01f) << "the held figure has settled";
   expectSane("lift");
 
   // To the right edge of the screen and held there, then across to the left edge.
@@ -198,7 +207,7 @@ TEST_P(FigureDragTest, FastSwipesByTheHandMoveTheArmWithoutTearingIt) {
   EXPECT_LT(fastestLimb(), 0.5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Damping, FigureDragTest, ::testing::Values(1.0f, kLevelDamping),
-                         [](const auto& info) { return info.param == 1.0f ? "Default" : "LevelValue"; });
+INSTANTIATE_TEST_SUITE_P(Damping, FigureDragTest, ::testing::Values(kDefault, kLevel),
+                         [](const auto& info) { return info.param.standard ? "Default" : "LevelValue"; });
 
 }  // namespace

@@ -82,14 +82,16 @@ TEST_F(PuppetTest, MusclesFollowTheRigOrder) {
     EXPECT_EQ(relay->index(), i);
     EXPECT_EQ(relay->getPuppet(), puppet);
   }
-  // Masses fall away from the pelvis, within 1:10, none below the rig's 1 kg times the
-  // figure's mass scale.
+  // Masses fall away from the pelvis, within 1:10, none below the hand's 0.7 kg times
+  // the figure's mass scale; the arm's mass sits by the shoulder.
   float lo = 1e9f, hi = 0;
   for (int i = 0; i < 16; ++i) lo = std::min(lo, body(i)->mass()), hi = std::max(hi, body(i)->mass());
-  EXPECT_GE(lo, 1.0f * rf::kFigureMassScale - 1e-6f);
+  EXPECT_GE(lo, 0.7f * rf::kFigureMassScale - 1e-6f);
   EXPECT_LE(hi / lo, 10.0f);
   EXPECT_GT(body(hm::Pelvis)->mass(), body(hm::ThighL)->mass());
   EXPECT_GT(body(hm::ThighL)->mass(), body(hm::CalfL)->mass());
+  EXPECT_GT(body(hm::UpperArmL)->mass(), body(hm::ForeArmL)->mass());
+  EXPECT_GT(body(hm::ForeArmL)->mass(), body(hm::HandL)->mass());
   // Feet collide through a child without a body.
   auto* last = rf::GameObject::find("Dummy/Puppet/pelvis/thigh.l/calf.l/foot.l/foot.l.last");
   ASSERT_TRUE(last);
