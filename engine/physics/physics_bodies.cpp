@@ -265,9 +265,14 @@ void PhysicsWorld::teleportBody(BodyId id, const Pose& pose) {
     return;
   }
   btTransform t = toBt(normalized(pose)) * btTransform(btQuaternion::getIdentity(), toBt(b->com));
+  // A body whose transform is written back where it already is (a child of a body
+  // drawn between steps reads as moved) is not woken: a piece at rest may go on sleeping.
+  const btTransform& was = b->rb->getWorldTransform();
+  const bool moved = (t.getOrigin() - was.getOrigin()).length2() > btScalar(1e-10) ||
+                     std::abs(t.getRotation().dot(was.getRotation())) < btScalar(1 - 1e-6);
   b->rb->setWorldTransform(t);
   b->rb->setInterpolationWorldTransform(t);
-  if (!b->kinematic) b->rb->activate(true);
+  if (!b->kinematic && moved) b->rb->activate(true);
   w.posesDirty = true;
 }
 

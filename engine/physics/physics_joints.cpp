@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/physics/internal/bullet_world.h"
+#include "engine/physics/internal/lazy_limits.h"
 #include "engine/physics/internal/world_helpers.h"
 
 namespace rf {
@@ -156,7 +157,7 @@ JointId PhysicsWorld::createJoint(const JointDesc& d) {
   btRigidBody& rbB = bb ? *bb->rb : btTypedConstraint::getFixedBody();
   btTransform fa = btTransform(btQuaternion::getIdentity(), toBt(-a->com)) * j.frameA;
   btTransform fb = bb ? btTransform(btQuaternion::getIdentity(), toBt(-bb->com)) * j.frameB : j.frameB;
-  j.c = std::make_unique<btGeneric6DofSpring2Constraint>(*a->rb, rbB, fa, fb, RO_XYZ);
+  j.c = std::make_unique<LazyLimitJoint>(*a->rb, rbB, fa, fb, RO_XYZ);
   w.applyJointLimits(j);
   w.world->addConstraint(j.c.get(), !d.enableCollision);
   a->joints.push_back(slot);

@@ -262,6 +262,25 @@ TEST_F(World, SleepingBodiesWakeForAForceAndTheForceActs) {
   EXPECT_FALSE(world.isSleeping(b));
 }
 
+TEST_F(World, ATeleportWakesASleepingBodyOnlyWhenItMovesIt) {
+  // The physics system writes a nested body's transform back every frame it is drawn;
+  // put back where it lies, a resting body goes on sleeping.
+  ground();
+  BodyId b = body(vec3(0, 0.5f, 0), ShapeDesc::box(vec3(0.5f)));
+  steps(200);
+  ASSERT_TRUE(world.isSleeping(b));
+  const Pose rest = world.bodyPose(b);
+  for (int i = 0; i < 10; ++i) {
+    world.teleportBody(b, rest);
+    world.step();
+  }
+  EXPECT_TRUE(world.isSleeping(b));
+  world.teleportBody(b, at(rest.position + vec3(0, 0.2f, 0)));
+  EXPECT_FALSE(world.isSleeping(b));
+  steps(5);
+  EXPECT_LT(world.bodyPose(b).position.y, rest.position.y + 0.2f) << "awake, it falls back";
+}
+
 TEST_F(World, SpeedIsCappedEngineWide) {
   world.setGravity(vec3(0));
   world.setMaxSpeed(50.0f);
