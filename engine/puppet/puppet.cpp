@@ -208,8 +208,7 @@ void Puppet::pin(float dt) {
     const float w = pinWeightFactor(pinWeight, pinPow, m.strength, glm::dot(d, d), pinDistanceFalloff);
     if (w <= 0) continue;
     PinCorrection c = pinCorrection(x, rb->velocity(), rb->rotation(), rb->angularVelocity(), xt, tq, w, dt);
-    rb->addForce(c.linear, ForceMode::VelocityChange);
-    rb->addTorque(c.angular, ForceMode::VelocityChange);
+    steer(*rb, c.linear, c.angular);
   }
 }
 
@@ -234,8 +233,7 @@ void Puppet::settle(float dt) {
     Rigidbody* rb = m.body.get();
     vec3 v = rb->velocity();
     if (!calm) v -= down * std::max(glm::dot(v, down), 0.0f);  // the fall is left alone
-    rb->addForce(-v * slow, ForceMode::VelocityChange);
-    rb->addTorque(-rb->angularVelocity() * slow, ForceMode::VelocityChange);
+    steer(*rb, -v * slow, -rb->angularVelocity() * slow);
   }
 }
 
@@ -251,6 +249,13 @@ void Puppet::placeBodiesOnPose() {
     rb->setVelocity(vec3(0));
     rb->setAngularVelocity(vec3(0));
   }
+}
+
+void Puppet::steer(Rigidbody& rb, const vec3& dv, const vec3& dw) {
+  PhysicsSystem* ps = PhysicsSystem::find();
+  if (!ps || !rb.handle()) return;
+  ps->world().addForce(rb.handle(), dv, ForceMode::VelocityChange);
+  ps->world().addTorque(rb.handle(), dw, ForceMode::VelocityChange);
 }
 
 void Puppet::setJointFriction(float torque) {
