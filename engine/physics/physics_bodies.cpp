@@ -493,7 +493,7 @@ void PhysicsWorld::addSpringPull(BodyId target, const SpringPull& pull) {
   BodyRec* p = w.body(pull.probe);
   if (!t || !p || t->kinematic || w.stepping) return;
   if (!finite(pull.anchor) || !finite(pull.goal) || !std::isfinite(pull.stiffness) || !std::isfinite(pull.damping) ||
-      !std::isfinite(pull.scale)) {
+      !std::isfinite(pull.scale) || std::isnan(pull.maxStretch)) {
     log::warn("physics: body '{}': spring pull is not finite; ignored", t->name);
     return;
   }

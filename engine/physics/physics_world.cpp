@@ -398,7 +398,7 @@ void PhysicsWorld::Impl::applyPulls(float h) {
     const btVector3 d = toBt(s.goal) - bodyPivot(probe) * toBt(s.anchor);
     const btScalar length = d.length();
     const btVector3 u = length > btScalar(1e-5) ? d / length : btVector3(0, 0, 0);
-    const btScalar magnitude = length * s.stiffness;
+    const btScalar magnitude = std::min(length, btScalar(s.maxStretch)) * s.stiffness;
     btVector3 damping = (s.dampTarget ? target : probe.rb)->getLinearVelocity() * s.damping;
     if (s.limitDamping && damping.length() > magnitude)
       damping = damping.length() > btScalar(1e-5) ? damping.normalized() * magnitude : btVector3(0, 0, 0);

@@ -25,6 +25,7 @@
 // from inside step() (nothing calls out of it).
 #include "engine/physics/physics_types.h"
 
+#include <limits>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -51,6 +52,7 @@ struct ColliderDesc {
 // With dampTarget, D is worked out from the target's velocity instead: a pull on one
 // body steered by where another one is (the upper arm pulled by the hand's stretch)
 // damped by the probe's speed pumps the swing of the limbs between them.
+// L counts up to maxStretch: farther away the pull is no stronger.
 // Worked out once per step, a stiff or strongly damped spring overshoots on a light
 // limb and throws it back and forth ever harder.
 struct SpringPull {
@@ -62,6 +64,7 @@ struct SpringPull {
   float scale = 1;
   bool limitDamping = false;
   bool dampTarget = false;
+  float maxStretch = std::numeric_limits<float>::infinity();
 };
 
 class PhysicsWorld {

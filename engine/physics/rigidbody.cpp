@@ -236,7 +236,7 @@ void Rigidbody::addForceAtPosition(const vec3& f, const vec3& p, ForceMode mode)
   notePush(f, glm::cross(p - worldCenterOfMass(), f), mode);
 }
 void Rigidbody::addSpringPull(const Rigidbody& probe, const vec3& anchorWorld, const vec3& goal, float stiffness,
-                              float damping, float scale, bool limitDamping, bool dampTarget) {
+                              float damping, float scale, bool limitDamping, bool dampTarget, float maxStretch) {
   PhysicsWorld* w = world();
   if (!w || !probe.handle()) return;
   const Pose pose = w->bodyPose(probe.handle());
@@ -249,6 +249,7 @@ void Rigidbody::addSpringPull(const Rigidbody& probe, const vec3& anchorWorld, c
   s.scale = scale;
   s.limitDamping = limitDamping;
   s.dampTarget = dampTarget;
+  s.maxStretch = maxStretch;
   w->addSpringPull(id_, s);
 }
 void Rigidbody::addTorque(const vec3& t, ForceMode mode) {

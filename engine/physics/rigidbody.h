@@ -14,6 +14,8 @@
 // Forces follow rf::ForceMode and act at the next physics step; a force added
 // once acts for one step. Adding a force wakes a sleeping body; a kinematic body
 // ignores forces.
+#include <limits>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/reflect.h"
@@ -81,9 +83,11 @@ class Rigidbody : public Component {
   // A damped spring on this body for the next step, worked out before every substep
   // (PhysicsWorld::addSpringPull): a point fixed on `probe` (world position now) pulled
   // toward `goal` with `stiffness` N per unit, less `damping` N per unit/s of the
-  // probe's velocity (this body's with dampTarget), all times `scale`.
+  // probe's velocity (this body's with dampTarget), all times `scale`; the stretch
+  // counts up to maxStretch.
   void addSpringPull(const Rigidbody& probe, const vec3& anchorWorld, const vec3& goal, float stiffness,
-                     float damping, float scale = 1, bool limitDamping = false, bool dampTarget = false);
+                     float damping, float scale = 1, bool limitDamping = false, bool dampTarget = false,
+                     float maxStretch = std::numeric_limits<float>::infinity());
   void addRelativeTorque(const vec3& localTorque, ForceMode mode = ForceMode::Force);
   // Outside pushes so far: by how much the forces, torques and impulses added through
   // this component would have changed the body's speed (units/s) and spin (rad/s) had

@@ -2,6 +2,8 @@
 // queries. Scenes are built in code, a few bodies each.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -170,6 +172,24 @@ TEST_F(World, ASpringPullDampsByTheProbeOrByTheTarget) {
       EXPECT_NEAR(v.x, 1, 1e-3f);
       EXPECT_NEAR(v.z, -10 * 0.02f, 0.02f) << "braked for the probe's speed";
     }
+  }
+}
+
+// Past its longest stretch the pull is no stronger: a goal 10 units off pulls as one
+// 1 unit off with maxStretch 1.
+TEST_F(World, ASpringPullCountsItsStretchUpToMaxStretch) {
+  world.setGravity(vec3(0));
+  for (const float maxStretch : {std::numeric_limits<float>::infinity(), 1.0f}) {
+    BodyId b = body(vec3(0, 10, 0), ShapeDesc::sphere(0.1f), 1.0f);
+    rf::SpringPull pull;
+    pull.probe = b;
+    pull.goal = vec3(10, 10, 0);
+    pull.stiffness = 5;
+    pull.maxStretch = maxStretch;
+    world.addSpringPull(b, pull);
+    world.step();
+    const float force = std::isinf(maxStretch) ? 50.0f : 5.0f;
+    EXPECT_NEAR(world.velocity(b).x, force * 0.02f, 0.01f) << maxStretch;
   }
 }
 
