@@ -505,6 +505,17 @@ void PhysicsWorld::addSpringPull(BodyId target, const SpringPull& pull) {
   t->rb->activate(true);
 }
 
+void PhysicsWorld::addBrake(BodyId id, float deceleration, float angularDeceleration) {
+  BodyRec* b = impl_->body(id);
+  if (!b || b->kinematic || impl_->stepping) return;
+  if (!std::isfinite(deceleration) || !std::isfinite(angularDeceleration)) {
+    log::warn("physics: body '{}': brake is not finite; ignored", b->name);
+    return;
+  }
+  b->brake = std::max(b->brake, deceleration);
+  b->angularBrake = std::max(b->angularBrake, angularDeceleration);
+}
+
 void PhysicsWorld::addForce(BodyId id, glm::vec3 f, ForceMode mode) {
   BodyRec* b = impl_->body(id);
   if (!b) return;

@@ -171,6 +171,12 @@ class PhysicsWorld {
   void addForce(BodyId id, glm::vec3 force, ForceMode mode = ForceMode::Force);
   // For the next step only, as a force is; kinematic targets ignore it.
   void addSpringPull(BodyId target, const SpringPull& pull);
+  // For the next step only: a brake on the body, taking up to `deceleration` units/s
+  // per second off its speed and `angularDeceleration` rad/s per second off its spin,
+  // substep by substep, never past a standstill (a friction against the world, not a
+  // drag: a drive weaker than the brake leaves the body still). Kinematic bodies
+  // ignore it.
+  void addBrake(BodyId id, float deceleration, float angularDeceleration);
   // Force at a world point: the force plus the torque (point - com) x force,
   // both in `mode`.
   void addForceAtPosition(BodyId id, glm::vec3 force, glm::vec3 point, ForceMode mode = ForceMode::Force);

@@ -40,6 +40,8 @@ void Puppet::reflect(TypeBuilder<Puppet>& t) {
       .field("calmSpeed", &Puppet::calmSpeed)
       .field("calmDrag", &Puppet::calmDrag)
       .field("calmFriction", &Puppet::calmFriction)
+      .field("calmBrake", &Puppet::calmBrake)
+      .field("calmSpinBrake", &Puppet::calmSpinBrake)
       .method("disconnectMuscleRecursive", &Puppet::severFrom)
       .method("explodeMuscleRecursive", &Puppet::explodeFrom);
 }
@@ -224,6 +226,13 @@ void Puppet::settle(float dt) {
   // Calm, the drag alone leaves the last of the fall into the hanging pose (a leg or a
   // folding back) creeping for seconds: friction in the joints holds the pose it is in.
   setJointFriction(calm ? calmFriction : 0.0f);
+  // Calm, a brake (a friction against the world, not a drag) holds each limb where it
+  // is: under the drag alone a steady push (gravity on a bent leg, a pull along a wall
+  // the limb is pressed to) keeps the figure creeping at push / calmDrag for good.
+  if (calm && (calmBrake > 0 || calmSpinBrake > 0))
+    if (PhysicsSystem* ps = PhysicsSystem::find())
+      for (Muscle& m : muscles_)
+        if (held(m)) ps->world().addBrake(m.body->handle(), calmBrake, calmSpinBrake);
   const float slow = std::clamp((calm ? calmDrag : holdDrag) * dt, 0.0f, 1.0f);
   if (slow <= 0) return;
   const vec3 g = Physics::gravity();

@@ -101,12 +101,18 @@ class Puppet : public Behaviour {
   // (speed along gravity) is left alone: slowed too, a figure lifted sideways sinks
   // into its hanging pose at g / holdDrag and takes seconds to get there. Once no limb
   // is faster than calmSpeed (units/s) the figure has found its pose, and everything
-  // slows by calmDrag instead, and each joint turns only against more than
-  // calmFriction N m (so a creeping leg or back stops where it is).
+  // slows by calmDrag instead, each joint turns only against more than calmFriction
+  // N m (so a creeping leg or back stops where it is), and every limb is braked by
+  // calmBrake units/s per second and calmSpinBrake rad/s per second, substep by
+  // substep and never past a standstill (PhysicsWorld::addBrake): a friction against
+  // the world that holds the calm figure against a steady push weaker than that (a
+  // limb's own weight twice over), which no drag can.
   float holdDrag = 8;
   float calmSpeed = 0.5f;
   float calmDrag = 40;
   float calmFriction = 2;
+  float calmBrake = 20;
+  float calmSpinBrake = 100;
   bool steadied = false;
   std::vector<Ref<Rigidbody>> bodies;
   std::vector<Ref<GameObject>> targets;

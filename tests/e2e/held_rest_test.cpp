@@ -84,4 +84,12 @@ INSTANTIATE_TEST_SUITE_P(FingerOutOfReach, HeldRest,
                          ::testing::Values(Hold{9, "hand.l", {0.9f, 0.05f}}, Hold{9, "pelvis", {0.8f, 0.95f}}),
                          holdName);
 
+// Calm (no limb faster than 0.5 m/s), the drag alone left a held figure creeping at
+// 0.1 m/s and more under a steady push (an arm hanging from a hand held at the top
+// wall, a figure held by the pelvis on the floor, each a hand moving on for the whole
+// hold). The calm brake holds every limb where it is.
+INSTANTIATE_TEST_SUITE_P(CalmCreep, HeldRest,
+                         ::testing::Values(Hold{12, "hand.l", {0.8f, 0.95f}}, Hold{17, "pelvis", {0.9f, 0.05f}}),
+                         holdName);
+
 }  // namespace
