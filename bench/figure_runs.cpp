@@ -57,41 +57,57 @@ class Run {
                       rf::vec2(0.98f));
   }
 
-  // The outside pushes every figure limb has had so far (in muscle order, figure by
-  // figure; a gone body reads 0).
-  void pushes(std::vector<rf::vec2>& out) const {
+  // The fastest limb of a figure in the last step (as the FigureProbe reads it), and
+  // the outside pushes each of its limbs has had so far (a gone body reads 0).
+  static float fastest(const rf::Puppet& p) {
+    float v = 0;
+    for (int m = 0; m < p.muscleCount(); ++m)
+      if (const rf::Rigidbody* rb = p.muscle(m).body.get(); rb && rb->handle() && rb->gameObject()->activeInHierarchy())
+        v = std::max(v, glm::length(rb->velocity()));
+    return v;
+  }
+  static void pushes(const rf::Puppet& p, std::vector<rf::vec2>& out) {
     out.clear();
-    for (int i = 0; i < play_.figureCount(); ++i)
-      if (const rf::Puppet* p = play_.figure(i))
-        for (int m = 0; m < p->muscleCount(); ++m) {
-          const rf::Rigidbody* rb = p->muscle(m).body.get();
-          out.push_back(rb ? rf::vec2(rb->pushedSpeed(), rb->pushedSpin()) : rf::vec2(0));
-        }
+    for (int m = 0; m < p.muscleCount(); ++m) {
+      const rf::Rigidbody* rb = p.muscle(m).body.get();
+      out.push_back(rb ? rf::vec2(rb->pushedSpeed(), rb->pushedSpin()) : rf::vec2(0));
+    }
   }
 
-  // Holds the finger still and returns the seconds until the figures stay slower than
-  // kRestSpeed (kHold + a frame when they never do), or -1 when the finger held no
-  // figure (pressed beside it, out of the line's reach): a figure standing or getting
-  // up on its own is not a held one. inField: a hazard pushed a limb during the hold.
+  // Holds the finger still and returns the seconds until the figures it held stay
+  // slower than kRestSpeed (kHold + a frame when they never do), or -1 when the finger
+  // held no figure (pressed beside it, out of the line's reach): a figure standing or
+  // getting up on its own, or the other figure of a two-figure level, is not a held
+  // one. inField: a hazard pushed a held figure's limb during the hold.
   float hold(bool& inField) {
-    float last = 0;
-    bool held = false;
-    std::vector<rf::vec2> before, after;
-    pushes(before);
+    const int n = play_.figureCount();
+    std::vector<float> last(size_t(n), 0.0f);
+    std::vector<char> held(size_t(n), 0);
+    auto before = std::vector<std::vector<rf::vec2>>(size_t(n)), after = before;
+    for (int i = 0; i < n; ++i)
+      if (const rf::Puppet* p = play_.figure(i)) pushes(*p, before[size_t(i)]);
     for (int f = 1; f <= int(std::lround(kHold / kFrame)); ++f) {
       play_.frame();
-      if (play_.probe().lastLimbSpeed() >= kRestSpeed) last = float(f) * kFrame;
-      for (int i = 0; i < play_.figureCount(); ++i)
-        if (const rf::Puppet* p = play_.figure(i)) held = held || p->steadied;
+      for (int i = 0; i < n; ++i)
+        if (const rf::Puppet* p = play_.figure(i)) {
+          if (fastest(*p) >= kRestSpeed) last[size_t(i)] = float(f) * kFrame;
+          held[size_t(i)] = held[size_t(i)] || p->steadied;
+        }
     }
-    pushes(after);
+    float rest = -1;
     inField = false;
-    for (size_t i = 0; i < std::min(before.size(), after.size()); ++i) {
-      const rf::vec2 d = after[i] - before[i];
-      inField = inField || d.x >= kRestSpeed || d.y >= kFieldSpin;
+    for (int i = 0; i < n; ++i) {
+      const rf::Puppet* p = play_.figure(i);
+      if (!p || !held[size_t(i)]) continue;
+      rest = std::max(rest, last[size_t(i)]);
+      pushes(*p, after[size_t(i)]);
+      const auto& b = before[size_t(i)];
+      const auto& a = after[size_t(i)];
+      for (size_t m = 0; m < std::min(a.size(), b.size()); ++m)
+        inField = inField || a[m].x - b[m].x >= kRestSpeed || a[m].y - b[m].y >= kFieldSpin;
     }
-    if (!held) return -1;
-    return last >= kHold - kFrame ? kHold + kFrame : last;
+    if (rest < 0) return -1;
+    return rest >= kHold - kFrame ? kHold + kFrame : rest;
   }
 
   void hazardHit() {
