@@ -60,6 +60,7 @@
 namespace rf {
 
 class ConfigurableJoint;
+class PhysicsWorld;
 class Rigidbody;
 
 enum class DisconnectMode { Sever = 0, Explode = 1 };
@@ -162,7 +163,7 @@ class Puppet : public Behaviour {
   void setJointFriction(float torque);
   // The figure's own velocity change on one of its bodies, given to the world directly:
   // it is not an outside push (Rigidbody::pushedSpeed).
-  static void steer(Rigidbody& rb, const vec3& dv, const vec3& dw);
+  static void steer(PhysicsWorld& world, const Rigidbody& rb, const vec3& dv, const vec3& dw);
   bool groundBelow(const vec3& from, float reach, float& groundY) const;
   void collect(int index, std::vector<int>& out) const;
   void severFrom(int index) { disconnectMuscleRecursive(index); }
