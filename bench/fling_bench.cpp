@@ -13,10 +13,14 @@
 // pivots of a holding joint (goal <= 1 cm; broken joints do not count), the deepest
 // penetration of a figure body into the floor or a wall in the pose the step ends in
 // (a contact test; goal <= 2 cm), and for held runs the time from the finger stopping until
-// every limb is slower than 0.1 m/s for good (goal <= 2 s).
+// every limb of the held figure is slower than 0.1 m/s for good (goal <= 2 s). A hold in
+// which a hazard pushed the held figure (some limb by enough for 0.1 m/s or 1 rad/s,
+// Rigidbody::pushedSpeed / pushedSpin) is in a force field: it is counted apart and
+// not judged by the rest goal.
 //
 // Prints the runs over a goal, the extremes and, last,
-// `gap_cm=G penetration_cm=P rest_s=R over=K`; exits 1 when any run is over a goal.
+// `gap_cm=G penetration_cm=P rest_s=R rest_in_field=F over=K`; exits 1 when any run is
+// over a goal.
 #include "bench/benches.h"
 #include "bench/figure_runs.h"
 

@@ -5,8 +5,9 @@
 // 0.3 to 8 screen heights per second with short pauses, some ending in a 2.5 s hold,
 // and let go. Measured and judged as in `ragfling-bench fling` (figure_runs.cpp): the
 // widest joint gap (<= 1 cm), the deepest floor or wall penetration (<= 2 cm), the
-// time a held figure takes to come to rest (<= 2 s). Prints its figures last and
-// exits 1 when a run is over a goal.
+// time a held figure takes to come to rest (<= 2 s; holds in a hazard's force field
+// counted apart in rest_in_field). Prints its figures last and exits 1 when a run is
+// over a goal.
 #include "bench/benches.h"
 #include "bench/figure_runs.h"
 

@@ -1,6 +1,7 @@
 #include "drag/force_point_zo.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,15 @@ using drag_support::fingerIcon;
 using drag_support::particleDistance;
 using drag_support::setActive;
 using drag_support::settingsShown;
+
+// Of the figure's connected limbs, newtons.
+float weightOf(const rf::Puppet* p) {
+  float kg = 0;
+  if (p)
+    for (int i = 0; i < p->muscleCount(); ++i)
+      if (const rf::Rigidbody* rb = p->muscle(i).body.get(); rb && p->muscle(i).connected) kg += rb->mass();
+  return kg * rf::math::magnitude(rf::Physics::gravity());
+}
 
 rf::Rigidbody* bodyOfCollider(rf::Transform* t) {
   if (!t) return nullptr;
@@ -113,11 +123,15 @@ void forcePointZo::steady(float dt) {
   stillTime_ = still ? stillTime_ + dt : 0.0f;
   lastFinger_ = finger;
   tracking_ = true;
-  const float chosen = selectNearestJoint->choosenRagdoll;
-  rf::Puppet* held = istheretwoBody && chosen == 2 ? puppet1.get() : puppet.get();
+  rf::Puppet* held = heldPuppet();
   rf::Puppet* other = held == puppet.get() ? puppet1.get() : puppet.get();
   if (held) held->steadied = stillTime_ >= kSteadyAfter;
   if (other) other->steadied = false;
+}
+
+rf::Puppet* forcePointZo::heldPuppet() const {
+  const float chosen = selectNearestJoint ? selectNearestJoint->choosenRagdoll : 0.0f;
+  return istheretwoBody && chosen == 2 ? puppet1.get() : puppet.get();
 }
 
 void forcePointZo::unsteady() {
@@ -185,8 +199,11 @@ void forcePointZo::applyforceToDoll(rf::vec3 nearestcolliderPos) {
   // While the finger holds still, damp what the force moves: damped by the hand's
   // speed, a pull on the upper arm pumps the forearm's swing and the figure spins.
   const bool steadied = tracking_ && stillTime_ >= kSteadyAfter;
+  float maxStretch = std::numeric_limits<float>::infinity();
+  const float stiffness = springForce * perStep * scale;
+  if (steadied && steadyPull > 0 && stiffness > 0) maxStretch = steadyPull * weightOf(heldPuppet()) / stiffness;
   target->addSpringPull(*body, nearestcolliderPos, currentMousePositionWithRespToWorld, springForce * perStep,
-                        dampingFactor * perStep, scale, limitDamping, steadied && target != body);
+                        dampingFactor * perStep, scale, limitDamping, steadied && target != body, maxStretch);
 }
 
 rf::vec3 forcePointZo::visibleFingerEnd() const {

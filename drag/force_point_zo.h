@@ -30,8 +30,9 @@
 // longer than forceMagnitude.
 //
 // A finger that keeps still (kStillSpeed) for kSteadyAfter while pulling steadies the
-// held figure's puppet (Puppet::steadied, so its holdDrag settles the swing); moving
-// on, a pick out of reach and letting go end it.
+// held figure's puppet (Puppet::steadied, so its holdDrag settles the swing) and caps
+// the pull at steadyPull times the figure's weight; moving on, a pick out of reach and
+// letting go end it.
 #include "drag/nearest_joint_picker.h"
 #include "drag/nearest_soft_select.h"
 #include "engine/core/component.h"
@@ -51,6 +52,12 @@ class forcePointZo : public rf::Behaviour {
   // seconds holds the grabbed figure still: its puppet is steadied (Puppet::holdDrag).
   static constexpr float kStillSpeed = 0.2f;
   static constexpr float kSteadyAfter = 0.1f;
+  // While steadied, the pull is no stronger than this many times the held figure's
+  // weight (its stretch counts up to that): a figure hanging from the finger needs one
+  // weight and a swing up to three, but a finger beyond a wall, under the floor or past
+  // a prop the figure is caught on would press it there with kilonewtons, and it
+  // jitters in the contacts or slides along the wall for as long as the finger holds.
+  float steadyPull = 4.5f;
 
   bool setStandardValue = true;
   rf::vec3 startPos{0.0f};  // world point of the last touch start
@@ -98,6 +105,7 @@ class forcePointZo : public rf::Behaviour {
   void hideLineAndIcon();
   void steady(float dt);
   void unsteady();
+  rf::Puppet* heldPuppet() const;  // the figure the pick belongs to
 
   rf::vec3 lastFinger_{0.0f};
   float stillTime_ = 0;

@@ -498,7 +498,7 @@ void PhysicsWorld::addSpringPull(BodyId target, const SpringPull& pull) {
   BodyRec* p = w.body(pull.probe);
   if (!t || !p || t->kinematic || w.stepping) return;
   if (!finite(pull.anchor) || !finite(pull.goal) || !std::isfinite(pull.stiffness) || !std::isfinite(pull.damping) ||
-      !std::isfinite(pull.scale)) {
+      !std::isfinite(pull.scale) || std::isnan(pull.maxStretch)) {
     log::warn("physics: body '{}': spring pull is not finite; ignored", t->name);
     return;
   }
@@ -508,6 +508,17 @@ void PhysicsWorld::addSpringPull(BodyId target, const SpringPull& pull) {
   }
   w.pulls.push_back({target, pull});
   t->rb->activate(true);
+}
+
+void PhysicsWorld::addBrake(BodyId id, float deceleration, float angularDeceleration) {
+  BodyRec* b = impl_->body(id);
+  if (!b || b->kinematic || impl_->stepping) return;
+  if (!std::isfinite(deceleration) || !std::isfinite(angularDeceleration)) {
+    log::warn("physics: body '{}': brake is not finite; ignored", b->name);
+    return;
+  }
+  b->brake = std::max(b->brake, deceleration);
+  b->angularBrake = std::max(b->angularBrake, angularDeceleration);
 }
 
 void PhysicsWorld::addForce(BodyId id, glm::vec3 f, ForceMode mode) {

@@ -377,6 +377,7 @@ void PhysicsWorld::Impl::afterSubstep(btDynamicsWorld* world, btScalar) {
 void PhysicsWorld::Impl::beforeSubstep(btDynamicsWorld* world, btScalar dt) {
   Impl& w = *static_cast<Impl*>(world->getWorldUserInfo());
   if (!w.pulls.empty()) w.applyPulls(float(dt));
+  if (w.anyBrake) w.applyBrakes(float(dt));
   if (!w.anySteady) return;
   for (uint32_t s : w.liveBodies) {
     BodyRec& b = w.bodies[s];
@@ -384,6 +385,22 @@ void PhysicsWorld::Impl::beforeSubstep(btDynamicsWorld* world, btScalar dt) {
     btRigidBody* rb = b.rb;
     rb->setLinearVelocity(rb->getLinearVelocity() + toBt(b.steadyAccel * float(dt)));
     rb->setAngularVelocity(rb->getAngularVelocity() + toBt(b.steadyAngAccel * float(dt)));
+  }
+}
+
+// A brake takes up to its deceleration x h off the speed (and spin) each substep and
+// never turns the motion back: a drive weaker than the brake holds still.
+void PhysicsWorld::Impl::applyBrakes(float h) {
+  auto slow = [](btVector3 v, float by) {
+    const btScalar s = v.length();
+    return s <= by ? btVector3(0, 0, 0) : v * ((s - by) / s);
+  };
+  for (uint32_t s : liveBodies) {
+    const BodyRec& b = bodies[s];
+    if (b.kinematic || (b.stepBrake <= 0 && b.stepAngularBrake <= 0)) continue;
+    btRigidBody* rb = b.rb;
+    if (b.stepBrake > 0) rb->setLinearVelocity(slow(rb->getLinearVelocity(), b.stepBrake * h));
+    if (b.stepAngularBrake > 0) rb->setAngularVelocity(slow(rb->getAngularVelocity(), b.stepAngularBrake * h));
   }
 }
 
@@ -398,7 +415,7 @@ void PhysicsWorld::Impl::applyPulls(float h) {
     const btVector3 d = toBt(s.goal) - bodyPivot(probe) * toBt(s.anchor);
     const btScalar length = d.length();
     const btVector3 u = length > btScalar(1e-5) ? d / length : btVector3(0, 0, 0);
-    const btScalar magnitude = length * s.stiffness;
+    const btScalar magnitude = std::min(length, btScalar(s.maxStretch)) * s.stiffness;
     btVector3 damping = (s.dampTarget ? target : probe.rb)->getLinearVelocity() * s.damping;
     if (s.limitDamping && damping.length() > magnitude)
       damping = damping.length() > btScalar(1e-5) ? damping.normalized() * magnitude : btVector3(0, 0, 0);
@@ -412,11 +429,15 @@ void PhysicsWorld::Impl::preStep() {
   substep = 0;
   flushDirtyBodies();
   anySteady = false;
+  anyBrake = false;
   const float maxSpeed2 = config.maxSpeed * config.maxSpeed;
   for (uint32_t s : liveBodies) {
     BodyRec& b = bodies[s];
     btRigidBody* rb = b.rb;
     b.steady = false;
+    b.stepBrake = b.brake, b.stepAngularBrake = b.angularBrake;
+    b.brake = b.angularBrake = 0;
+    anyBrake = anyBrake || b.stepBrake > 0 || b.stepAngularBrake > 0;
     if (!b.kinematic) {
       if (b.pending) {
         glm::vec3 lf = factorOf(b.constraints, FreezePositionX, FreezePositionY, FreezePositionZ);

@@ -25,6 +25,7 @@
 // from inside step() (nothing calls out of it).
 #include "engine/physics/physics_types.h"
 
+#include <limits>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -51,6 +52,7 @@ struct ColliderDesc {
 // With dampTarget, D is worked out from the target's velocity instead: a pull on one
 // body steered by where another one is (the upper arm pulled by the hand's stretch)
 // damped by the probe's speed pumps the swing of the limbs between them.
+// L counts up to maxStretch: farther away the pull is no stronger.
 // Worked out once per step, a stiff or strongly damped spring overshoots on a light
 // limb and throws it back and forth ever harder.
 struct SpringPull {
@@ -62,6 +64,7 @@ struct SpringPull {
   float scale = 1;
   bool limitDamping = false;
   bool dampTarget = false;
+  float maxStretch = std::numeric_limits<float>::infinity();
 };
 
 class PhysicsWorld {
@@ -168,6 +171,12 @@ class PhysicsWorld {
   void addForce(BodyId id, glm::vec3 force, ForceMode mode = ForceMode::Force);
   // For the next step only, as a force is; kinematic targets ignore it.
   void addSpringPull(BodyId target, const SpringPull& pull);
+  // For the next step only: a brake on the body, taking up to `deceleration` units/s
+  // per second off its speed and `angularDeceleration` rad/s per second off its spin,
+  // substep by substep, never past a standstill (a friction against the world, not a
+  // drag: a drive weaker than the brake leaves the body still). Kinematic bodies
+  // ignore it.
+  void addBrake(BodyId id, float deceleration, float angularDeceleration);
   // Force at a world point: the force plus the torque (point - com) x force,
   // both in `mode`.
   void addForceAtPosition(BodyId id, glm::vec3 force, glm::vec3 point, ForceMode mode = ForceMode::Force);

@@ -6,6 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/physics/internal/registry.h"
 #include "engine/physics/physics_system.h"
 
@@ -217,16 +218,25 @@ void Rigidbody::moveRotation(const quat& q) {
 }
 
 void Rigidbody::addForce(const vec3& f, ForceMode mode) {
-  if (PhysicsWorld* w = world()) w->addForce(id_, f, mode);
+  PhysicsWorld* w = world();
+  if (!w) return;
+  w->addForce(id_, f, mode);
+  notePush(f, vec3(0.0f), mode);
 }
 void Rigidbody::addRelativeForce(const vec3& f, ForceMode mode) {
-  if (PhysicsWorld* w = world()) w->addForce(id_, rotation() * f, mode);
+  PhysicsWorld* w = world();
+  if (!w) return;
+  w->addForce(id_, rotation() * f, mode);
+  notePush(f, vec3(0.0f), mode);
 }
 void Rigidbody::addForceAtPosition(const vec3& f, const vec3& p, ForceMode mode) {
-  if (PhysicsWorld* w = world()) w->addForceAtPosition(id_, f, p, mode);
+  PhysicsWorld* w = world();
+  if (!w) return;
+  w->addForceAtPosition(id_, f, p, mode);
+  notePush(f, glm::cross(p - worldCenterOfMass(), f), mode);
 }
 void Rigidbody::addSpringPull(const Rigidbody& probe, const vec3& anchorWorld, const vec3& goal, float stiffness,
-                              float damping, float scale, bool limitDamping, bool dampTarget) {
+                              float damping, float scale, bool limitDamping, bool dampTarget, float maxStretch) {
   PhysicsWorld* w = world();
   if (!w || !probe.handle()) return;
   const Pose pose = w->bodyPose(probe.handle());
@@ -239,17 +249,46 @@ void Rigidbody::addSpringPull(const Rigidbody& probe, const vec3& anchorWorld, c
   s.scale = scale;
   s.limitDamping = limitDamping;
   s.dampTarget = dampTarget;
+  s.maxStretch = maxStretch;
   w->addSpringPull(id_, s);
 }
 void Rigidbody::addTorque(const vec3& t, ForceMode mode) {
-  if (PhysicsWorld* w = world()) w->addTorque(id_, t, mode);
+  PhysicsWorld* w = world();
+  if (!w) return;
+  w->addTorque(id_, t, mode);
+  notePush(vec3(0.0f), t, mode);
 }
 void Rigidbody::addRelativeTorque(const vec3& t, ForceMode mode) {
-  if (PhysicsWorld* w = world()) w->addTorque(id_, rotation() * t, mode);
+  PhysicsWorld* w = world();
+  if (!w) return;
+  w->addTorque(id_, rotation() * t, mode);
+  notePush(vec3(0.0f), rotation() * t, mode);
 }
 void Rigidbody::addExplosionForce(float strength, const vec3& centre, float radius, float upwards,
                                   ForceMode mode) {
-  if (PhysicsWorld* w = world()) w->addExplosionForce(id_, strength, centre, radius, upwards, mode);
+  PhysicsWorld* w = world();
+  if (!w) return;
+  w->addExplosionForce(id_, strength, centre, radius, upwards, mode);
+  // The push's size as the world works it out (its direction does not matter here).
+  const float d = glm::length(worldCenterOfMass() - centre), r = std::abs(radius);
+  if (r <= 0 || d <= r) notePush(vec3(strength * (r > 0 ? 1 - d / r : 1), 0, 0), vec3(0.0f), mode);
+}
+
+void Rigidbody::notePush(const vec3& force, const vec3& torque, ForceMode mode) {
+  if (isKinematic_) return;
+  // Force and Acceleration act over one fixed step; Acceleration and VelocityChange
+  // leave the mass (and the inertia) out.
+  const bool overStep = mode == ForceMode::Force || mode == ForceMode::Acceleration;
+  const bool ofMass = mode == ForceMode::Force || mode == ForceMode::Impulse;
+  const float step = overStep ? Time::fixedDeltaTime() : 1.0f;
+  if (force != vec3(0.0f)) pushedSpeed_ += glm::length(force) * step / (ofMass && mass_ > 0 ? mass_ : 1.0f);
+  if (torque == vec3(0.0f)) return;
+  vec3 spin = glm::inverse(rotation()) * torque;  // in the body's frame, where the inertia is diagonal
+  if (ofMass) {
+    const vec3 inertia = inertiaTensor();
+    for (int i = 0; i < 3; ++i) spin[i] = inertia[i] > 0 ? spin[i] / inertia[i] : 0.0f;
+  }
+  pushedSpin_ += glm::length(spin) * step;
 }
 
 void Rigidbody::sleep() {

@@ -14,6 +14,8 @@
 // Forces follow rf::ForceMode and act at the next physics step; a force added
 // once acts for one step. Adding a force wakes a sleeping body; a kinematic body
 // ignores forces.
+#include <limits>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/reflect.h"
@@ -81,10 +83,20 @@ class Rigidbody : public Component {
   // A damped spring on this body for the next step, worked out before every substep
   // (PhysicsWorld::addSpringPull): a point fixed on `probe` (world position now) pulled
   // toward `goal` with `stiffness` N per unit, less `damping` N per unit/s of the
-  // probe's velocity (this body's with dampTarget), all times `scale`.
+  // probe's velocity (this body's with dampTarget), all times `scale`; the stretch
+  // counts up to maxStretch.
   void addSpringPull(const Rigidbody& probe, const vec3& anchorWorld, const vec3& goal, float stiffness,
-                     float damping, float scale = 1, bool limitDamping = false, bool dampTarget = false);
+                     float damping, float scale = 1, bool limitDamping = false, bool dampTarget = false,
+                     float maxStretch = std::numeric_limits<float>::infinity());
   void addRelativeTorque(const vec3& localTorque, ForceMode mode = ForceMode::Force);
+  // Outside pushes so far: by how much the forces, torques and impulses added through
+  // this component would have changed the body's speed (units/s) and spin (rad/s) had
+  // nothing else acted, each push's magnitude summed (a force for one fixed step). This
+  // is what hazards and scripts push with; a figure's own pins and settling go to the
+  // world directly and spring pulls are apart, so neither counts. Read it before and
+  // after a stretch of play to know whether anything pushed the body in between.
+  float pushedSpeed() const { return pushedSpeed_; }
+  float pushedSpin() const { return pushedSpin_; }
   // strength * (1 - d/radius) away from `centre` (d to the centre of mass),
   // nothing beyond the radius, full strength for radius 0. The push direction
   // starts `upwardsModifier` below the centre.
@@ -106,6 +118,7 @@ class Rigidbody : public Component {
   friend class PhysicsSystem;
   PhysicsWorld* world() const;
   void applySettings();  // pushes fields changed behind the setters' back
+  void notePush(const vec3& force, const vec3& torque, ForceMode mode);
 
   float mass_ = 1.0f;
   float drag_ = 0.0f;
@@ -115,6 +128,7 @@ class Rigidbody : public Component {
   int constraints_ = 0;
   int collisionDetectionMode_ = 1;
   float maxAngularVelocity_ = 7.0f;
+  float pushedSpeed_ = 0, pushedSpin_ = 0;
 
   // Values last handed to the server, to notice reflected writes.
   struct Applied {

@@ -40,6 +40,8 @@ void Puppet::reflect(TypeBuilder<Puppet>& t) {
       .field("calmSpeed", &Puppet::calmSpeed)
       .field("calmDrag", &Puppet::calmDrag)
       .field("calmFriction", &Puppet::calmFriction)
+      .field("calmBrake", &Puppet::calmBrake)
+      .field("calmSpinBrake", &Puppet::calmSpinBrake)
       .method("disconnectMuscleRecursive", &Puppet::severFrom)
       .method("explodeMuscleRecursive", &Puppet::explodeFrom);
 }
@@ -196,6 +198,8 @@ void Puppet::pin(float dt) {
   if (steadied) settle(dt);
   else setJointFriction(0);
   if (pinWeight <= 0 || (followBody && !onGround_)) return;
+  PhysicsSystem* ps = PhysicsSystem::find();
+  if (!ps) return;
   for (Muscle& m : muscles_) {
     if (!m.connected) continue;
     Rigidbody* rb = m.body.get();
@@ -208,8 +212,7 @@ void Puppet::pin(float dt) {
     const float w = pinWeightFactor(pinWeight, pinPow, m.strength, glm::dot(d, d), pinDistanceFalloff);
     if (w <= 0) continue;
     PinCorrection c = pinCorrection(x, rb->velocity(), rb->rotation(), rb->angularVelocity(), xt, tq, w, dt);
-    rb->addForce(c.linear, ForceMode::VelocityChange);
-    rb->addTorque(c.angular, ForceMode::VelocityChange);
+    steer(ps->world(), *rb, c.linear, c.angular);
   }
 }
 
@@ -225,6 +228,14 @@ void Puppet::settle(float dt) {
   // Calm, the drag alone leaves the last of the fall into the hanging pose (a leg or a
   // folding back) creeping for seconds: friction in the joints holds the pose it is in.
   setJointFriction(calm ? calmFriction : 0.0f);
+  PhysicsSystem* ps = PhysicsSystem::find();
+  if (!ps) return;
+  // Calm, a brake (a friction against the world, not a drag) holds each limb where it
+  // is: under the drag alone a steady push (gravity on a bent leg, a pull along a wall
+  // the limb is pressed to) keeps the figure creeping at push / calmDrag for good.
+  if (calm && (calmBrake > 0 || calmSpinBrake > 0))
+    for (Muscle& m : muscles_)
+      if (held(m)) ps->world().addBrake(m.body->handle(), calmBrake, calmSpinBrake);
   const float slow = std::clamp((calm ? calmDrag : holdDrag) * dt, 0.0f, 1.0f);
   if (slow <= 0) return;
   const vec3 g = Physics::gravity();
@@ -234,8 +245,7 @@ void Puppet::settle(float dt) {
     Rigidbody* rb = m.body.get();
     vec3 v = rb->velocity();
     if (!calm) v -= down * std::max(glm::dot(v, down), 0.0f);  // the fall is left alone
-    rb->addForce(-v * slow, ForceMode::VelocityChange);
-    rb->addTorque(-rb->angularVelocity() * slow, ForceMode::VelocityChange);
+    steer(ps->world(), *rb, -v * slow, -rb->angularVelocity() * slow);
   }
 }
 
@@ -251,6 +261,12 @@ void Puppet::placeBodiesOnPose() {
     rb->setVelocity(vec3(0));
     rb->setAngularVelocity(vec3(0));
   }
+}
+
+void Puppet::steer(PhysicsWorld& world, const Rigidbody& rb, const vec3& dv, const vec3& dw) {
+  if (!rb.handle()) return;
+  world.addForce(rb.handle(), dv, ForceMode::VelocityChange);
+  world.addTorque(rb.handle(), dw, ForceMode::VelocityChange);
 }
 
 void Puppet::setJointFriction(float torque) {

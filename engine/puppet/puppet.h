@@ -60,6 +60,7 @@
 namespace rf {
 
 class ConfigurableJoint;
+class PhysicsWorld;
 class Rigidbody;
 
 enum class DisconnectMode { Sever = 0, Explode = 1 };
@@ -101,12 +102,18 @@ class Puppet : public Behaviour {
   // (speed along gravity) is left alone: slowed too, a figure lifted sideways sinks
   // into its hanging pose at g / holdDrag and takes seconds to get there. Once no limb
   // is faster than calmSpeed (units/s) the figure has found its pose, and everything
-  // slows by calmDrag instead, and each joint turns only against more than
-  // calmFriction N m (so a creeping leg or back stops where it is).
+  // slows by calmDrag instead, each joint turns only against more than calmFriction
+  // N m (so a creeping leg or back stops where it is), and every limb is braked by
+  // calmBrake units/s per second and calmSpinBrake rad/s per second, substep by
+  // substep and never past a standstill (PhysicsWorld::addBrake): a friction against
+  // the world that holds the calm figure against a steady push weaker than that (a
+  // limb's own weight twice over), which no drag can.
   float holdDrag = 8;
   float calmSpeed = 0.5f;
   float calmDrag = 40;
   float calmFriction = 2;
+  float calmBrake = 20;
+  float calmSpinBrake = 100;
   bool steadied = false;
   std::vector<Ref<Rigidbody>> bodies;
   std::vector<Ref<GameObject>> targets;
@@ -154,6 +161,9 @@ class Puppet : public Behaviour {
   void settle(float dt);
   void placeBodiesOnPose();
   void setJointFriction(float torque);
+  // The figure's own velocity change on one of its bodies, given to the world directly:
+  // it is not an outside push (Rigidbody::pushedSpeed).
+  static void steer(PhysicsWorld& world, const Rigidbody& rb, const vec3& dv, const vec3& dw);
   bool groundBelow(const vec3& from, float reach, float& groundY) const;
   void collect(int index, std::vector<int>& out) const;
   void severFrom(int index) { disconnectMuscleRecursive(index); }

@@ -297,8 +297,7 @@ void Puppet::presolveJoints(float dt) {
     if (bi < 0 || s.bodies[size_t(bi)].invMass == 0) continue;
     Rigidbody* rb = muscles_[size_t(i)].body.get();
     const V3 &a = s.dv[size_t(bi)], &b = s.dw[size_t(bi)];
-    rb->addForce(vec3(float(a.x), float(a.y), float(a.z)), ForceMode::VelocityChange);
-    rb->addTorque(vec3(float(b.x), float(b.y), float(b.z)), ForceMode::VelocityChange);
+    steer(ps->world(), *rb, vec3(float(a.x), float(a.y), float(a.z)), vec3(float(b.x), float(b.y), float(b.z)));
   }
 }
 

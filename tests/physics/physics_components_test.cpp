@@ -333,6 +333,34 @@ TEST_F(Components, ConstantForceActsEveryStep) {
   EXPECT_NEAR(b->getComponent<rf::Rigidbody>()->velocity().z, 2.0f, 1e-3f) << "a = F / m for 1 s";
 }
 
+// What outside pushes gave a body so far, as the speed and spin they would have given
+// it alone: each force mode by its own measure, a force for one fixed step; nothing
+// for a kinematic body.
+TEST_F(Components, APushIsCountedAsTheSpeedAndSpinItWouldGive) {
+  rf::Physics::setGravity(vec3(0));
+  rf::Rigidbody* rb = ball("ball", vec3(0, 0, 0))->getComponent<rf::Rigidbody>();
+  rb->setMass(2.0f);
+  seconds(0.1f);
+  EXPECT_EQ(rb->pushedSpeed(), 0.0f);
+  struct Case {
+    rf::ForceMode mode;
+    float speed;  // of a push of 4
+  };
+  float total = 0;
+  for (const Case c : {Case{rf::ForceMode::Force, 4 * 0.02f / 2}, Case{rf::ForceMode::Acceleration, 4 * 0.02f},
+                       Case{rf::ForceMode::Impulse, 4 / 2.0f}, Case{rf::ForceMode::VelocityChange, 4}}) {
+    rb->addForce(vec3(0, 4, 0), c.mode);
+    total += c.speed;
+    EXPECT_NEAR(rb->pushedSpeed(), total, 1e-5f) << int(c.mode);
+  }
+  const vec3 inertia = rb->inertiaTensor();
+  rb->addTorque(vec3(0.5f, 0, 0), rf::ForceMode::Impulse);
+  EXPECT_NEAR(rb->pushedSpin(), 0.5f / inertia.x, 1e-3f);
+  rb->setIsKinematic(true);
+  rb->addForce(vec3(0, 4, 0), rf::ForceMode::VelocityChange);
+  EXPECT_NEAR(rb->pushedSpeed(), total, 1e-5f) << "a kinematic body ignores pushes";
+}
+
 TEST_F(Components, QueriesReturnComponents) {
   GameObject* g = ground();
   GameObject* a = ball("a", vec3(0, 3, 0));

@@ -2,6 +2,8 @@
 // queries. Scenes are built in code, a few bodies each.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -171,6 +173,50 @@ TEST_F(World, ASpringPullDampsByTheProbeOrByTheTarget) {
       EXPECT_NEAR(v.z, -10 * 0.02f, 0.02f) << "braked for the probe's speed";
     }
   }
+}
+
+// Past its longest stretch the pull is no stronger: a goal 10 units off pulls as one
+// 1 unit off with maxStretch 1.
+TEST_F(World, ASpringPullCountsItsStretchUpToMaxStretch) {
+  world.setGravity(vec3(0));
+  for (const float maxStretch : {std::numeric_limits<float>::infinity(), 1.0f}) {
+    BodyId b = body(vec3(0, 10, 0), ShapeDesc::sphere(0.1f), 1.0f);
+    rf::SpringPull pull;
+    pull.probe = b;
+    pull.goal = vec3(10, 10, 0);
+    pull.stiffness = 5;
+    pull.maxStretch = maxStretch;
+    world.addSpringPull(b, pull);
+    world.step();
+    const float force = std::isinf(maxStretch) ? 50.0f : 5.0f;
+    EXPECT_NEAR(world.velocity(b).x, force * 0.02f, 0.01f) << maxStretch;
+  }
+}
+
+// A brake takes up to its deceleration off the speed and spin, substep by substep,
+// and never turns the motion back: a steady push weaker than the brake leaves a body
+// at rest, a stronger one moves it by the difference. It lasts one step.
+TEST_F(World, ABrakeHoldsABodyAgainstAWeakerPushForOneStep) {
+  world.setGravity(vec3(0));
+  BodyId held = body(vec3(0, 10, 0), ShapeDesc::sphere(0.1f), 2.0f);
+  BodyId pushed = body(vec3(5, 10, 0), ShapeDesc::sphere(0.1f), 2.0f);
+  BodyId spinning = body(vec3(-5, 10, 0), ShapeDesc::sphere(0.1f), 2.0f);
+  world.setVelocity(held, vec3(0.5f, 0, 0));
+  world.setAngularVelocity(spinning, vec3(0, 3, 0));
+  world.step();  // the set velocities reach the simulation
+  for (int i = 0; i < 25; ++i) {
+    world.addForce(held, vec3(0, 0, 2 * 4.0f));     // 4 units/s^2 against a brake of 5
+    world.addForce(pushed, vec3(0, 0, 2 * 15.0f));  // 15 against 5
+    for (BodyId b : {held, pushed, spinning}) world.addBrake(b, 5, 50);
+    world.step();
+  }
+  EXPECT_LT(glm::length(world.velocity(held)), 0.01f) << "its speed braked away, the push held";
+  EXPECT_NEAR(world.velocity(pushed).z, 0.5f * (15 - 5), 0.05f);
+  EXPECT_LT(glm::length(world.angularVelocity(spinning)), 1e-3f) << "3 rad/s braked at 50 per second";
+  world.setVelocity(held, vec3(1, 0, 0));
+  world.step();
+  world.step();
+  EXPECT_NEAR(world.velocity(held).x, 1, 1e-4f) << "no brake left";
 }
 
 TEST_F(World, ABodyFallsHalfGTSquaredInOneSecond) {

@@ -186,8 +186,9 @@ TEST_F(PuppetTest, WeakPinLetsTheFigureCollapse) {
 }
 
 // Steadied (a finger holds the figure still), every connected limb slows by holdDrag
-// per second, except for its fall; once no limb is faster than calmSpeed, by calmDrag.
-// A severed limb and a figure not steadied keep their speed.
+// per second, except for its fall; once no limb is faster than calmSpeed, by calmDrag
+// and the calm brake, which stops it. A severed limb and a figure not steadied keep
+// their speed. The settling is the figure's own: no outside push is counted.
 TEST_F(PuppetTest, ASteadiedFigureSlowsByItsHoldDragButFallsFreely) {
   figure.animator->play("standing");
   run(0.5f);
@@ -212,7 +213,7 @@ TEST_F(PuppetTest, ASteadiedFigureSlowsByItsHoldDragButFallsFreely) {
       {{0, -2, 0}, 0, "falling"},
       {{0, 0, 2}, puppet->holdDrag, "sideways"},
       {{0, 2, 0}, puppet->holdDrag, "up"},
-      {{0, 0, 0.4f}, puppet->calmDrag, "calm"},
+      {{0, 0, 0.4f}, 1 / 0.02f, "calm"},  // 0.4 units/s braked away within a step
   };
   for (const Case& c : cases) {
     push(c.velocity);
@@ -225,6 +226,7 @@ TEST_F(PuppetTest, ASteadiedFigureSlowsByItsHoldDragButFallsFreely) {
     EXPECT_NEAR(glm::length(body(hm::HandL)->velocity()), glm::length(start) * share, 0.05f) << c.what;
     EXPECT_NEAR(glm::length(body(hm::HandR)->velocity()), glm::length(c.velocity), 0.05f) << c.what << ": severed";
   }
+  for (int i = 0; i < puppet->muscleCount(); ++i) EXPECT_EQ(body(i)->pushedSpeed(), 0.0f) << i;
 }
 
 TEST_F(PuppetTest, MappingWeightBlendsAnimatedAndPhysicalPose) {

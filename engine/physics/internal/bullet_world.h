@@ -61,6 +61,8 @@ struct BodyRec {
   // already masked out); `steady` says whether there is one.
   glm::vec3 steadyAccel{0.0f}, steadyAngAccel{0.0f};
   bool steady = false;
+  // A brake for the next step (PhysicsWorld::addBrake), and the current step's.
+  float brake = 0, angularBrake = 0, stepBrake = 0, stepAngularBrake = 0;
   uint64_t user = 0;
   // Going into the current step (physics_impacts.cpp): the linear velocity, and the
   // mass and momentum of this body with every body joined to it.
@@ -224,7 +226,8 @@ struct PhysicsWorld::Impl {
   static void afterSubstep(btDynamicsWorld* world, btScalar dt);
   // Before each substep: the step's continuous forces act for that substep.
   static void beforeSubstep(btDynamicsWorld* world, btScalar dt);
-  bool anySteady = false;
+  void applyBrakes(float h);
+  bool anySteady = false, anyBrake = false;
   struct PullRec {
     BodyId target;
     SpringPull pull;
