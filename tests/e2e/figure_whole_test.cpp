@@ -4,7 +4,11 @@
 // ends in), measured after every physics step by the FigureProbe.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "e2e/level_fixture.h"
+#include "engine/core/system.h"
+#include "engine/physics/physics_system.h"
 #include "engine/puppet/figure_probe.h"
 
 namespace {
@@ -80,6 +84,57 @@ TEST_F(FigureWallHit, AFootSweptIntoTheTopWallEndsEveryStepOutsideIt) {
   EXPECT_LE(probe.deepestPenetration(), kPenetration) << "penetration at " << probe.deepestAt();
   std::printf("deepest penetration %.2f cm (%s)\n", 100 * probe.deepestPenetration(), probe.deepestAt().c_str());
 }
+
+// Between the physics step and the probe: pulls the left foot 5 cm off its joint in
+// one step and, when asked, severs it in the next, as bear-trap jaws closing on a foot
+// open the ankle in the step before their cut is read.
+class FootPull : public rf::System {
+ public:
+  int order() const override { return 120; }
+  void fixedStep(float) override {
+    if (!figure || step++ < pullAt) return;
+    const int foot = figure->muscleIndex("foot.l");
+    rf::PhysicsWorld& world = rf::PhysicsSystem::find()->world();
+    if (step == pullAt + 1) {
+      rf::Pose pose = world.bodyPose(figure->muscle(foot).body->handle());
+      pose.position.x += 0.05f;
+      world.teleportBody(figure->muscle(foot).body->handle(), pose);
+    } else if (step == pullAt + 1 + severAfter) {
+      figure->disconnectMuscleRecursive(foot);
+    }
+  }
+  rf::Puppet* figure = nullptr;
+  int pullAt = 20, severAfter = 0, step = 0;
+};
+
+// Steps from the pull to the cut (0: never cut), and whether the gap counts.
+struct Cut {
+  int severAfter;
+  bool counted;
+};
+void PrintTo(const Cut& c, std::ostream* os) { *os << "severed " << c.severAfter << " steps after the pull"; }
+
+class FigureProbeBreak : public e2e::LevelRun, public ::testing::TestWithParam<Cut> {};
+
+// The step a figure breaks in is the break, not a gap before it; a gap in any other
+// step counts, however soon the break comes after.
+TEST_P(FigureProbeBreak, TheStepBeforeTheCutIsTheCutAndAnyEarlierGapCounts) {
+  const Cut c = GetParam();
+  rf::FigureProbe& probe = engine.system<rf::FigureProbe>();
+  FootPull& pull = engine.system<FootPull>();
+  open(1);
+  probe.watchAll();
+  probe.reset();
+  pull.figure = puppets.front();
+  pull.severAfter = c.severAfter ? c.severAfter : 1000;
+  for (int f = 0; f < 60; ++f) engine.frame();
+  if (c.counted)
+    EXPECT_GT(probe.widestGap(), 0.04f);
+  else
+    EXPECT_LT(probe.widestGap(), 0.01f) << probe.widestGapAt();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, FigureProbeBreak, ::testing::Values(Cut{1, false}, Cut{2, true}, Cut{0, true}));
 
 INSTANTIATE_TEST_SUITE_P(AllLevels, FigureWhole, ::testing::Range(1, kLevels + 1),
                          [](const auto& info) { return e2e::LevelRun::sceneName(info.param); });
