@@ -314,9 +314,9 @@ int boxCapsuleContacts(const btBoxShape& box, const btTransform& boxPose, const 
     if (out[1].distance < out[0].distance) btSwap(out[0], out[1]);
     return out[1].distance <= maxDistance ? 2 : 1;
   }
-  const btVector3& other = (e[0] - c.s).length2() > (e[1] - c.s).length2() ? e[0] : e[1];
-  if (!(far0 || far1)) return 1;
-  out[1] = atEnd(other);
+  if (!far0 && !far1) return 1;
+  // Else the first point is near one end of the stretch: the other end holds it.
+  out[1] = atEnd((e[0] - c.s).length2() > (e[1] - c.s).length2() ? e[0] : e[1]);
   return out[1].distance <= maxDistance ? 2 : 1;
 }
 
