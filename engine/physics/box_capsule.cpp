@@ -142,6 +142,82 @@ void overlap(const btVector3& a, const btVector3& d, const btVector3& h, btVecto
   depth = (q - s).dot(n);
 }
 
+// A contact on a face of the core (n one of its axes): the ends e0, e1 of the stretch
+// of the segment that lies over that face; false when n is no face normal.
+bool faceStretch(const btVector3& a, const btVector3& d, const btVector3& h, const btVector3& n, int& face,
+                 btVector3& e0, btVector3& e1) {
+  face = -1;
+  for (int i = 0; i < 3; ++i)
+    if (btFabs(n[i]) > btScalar(1 - 1e-5)) face = i;
+  if (face < 0) return false;
+  btScalar t0 = 0, t1 = 1;
+  for (int j = 0; j < 3; ++j) {
+    if (j == face) continue;
+    if (btFabs(d[j]) < btScalar(1e-9)) {
+      if (btFabs(a[j]) > h[j]) return false;
+      continue;
+    }
+    btScalar lo = (-h[j] - a[j]) / d[j], hi = (h[j] - a[j]) / d[j];
+    if (lo > hi) btSwap(lo, hi);
+    t0 = btMax(t0, lo);
+    t1 = btMin(t1, hi);
+  }
+  if (t1 < t0) return false;
+  e0 = a + d * t0;
+  e1 = a + d * t1;
+  return true;
+}
+
+// The nearest (or deepest) points of a box and a capsule, in the box's frame: the
+// capsule's segment a + t d, the normal n out of the core, the segment's point s and
+// the core's point q, and the core-to-core gap along n (negative when they overlap).
+struct Nearest {
+  btVector3 a, d, n, s, q;
+  btScalar gap;
+};
+
+bool nearest(const btVector3& h, const btTransform& boxPose, const btCapsuleShape& capsule,
+             const btTransform& capsulePose, btScalar margins, btScalar maxDistance, Nearest& out) {
+  const btScalar halfHeight = capsule.getHalfHeight();
+  // The capsule's segment in the box's frame.
+  const btTransform rel = boxPose.inverseTimes(capsulePose);
+  btVector3 axis(0, 0, 0);
+  axis[capsule.getUpAxis()] = halfHeight;
+  const btVector3 centre = rel.getOrigin();
+  const btVector3 half = rel.getBasis() * axis;
+  // Surely apart: the capsule's bounding sphere clears the core by more than the reach.
+  const btScalar sphere = halfHeight + margins + maxDistance;
+  if (outside2(centre, h) > sphere * sphere) return false;
+  out.a = centre - half;
+  out.d = half * 2;
+  btScalar d2;
+  const btScalar t = nearestOnSegment(out.a, out.d, h, d2);
+  if (d2 > btScalar(1e-12)) {
+    out.gap = btSqrt(d2);
+    if (out.gap - margins > maxDistance) return false;
+    out.s = out.a + out.d * t;
+    out.q = out.s;
+    out.q.setMax(-h);
+    out.q.setMin(h);
+    out.n = (out.s - out.q) / out.gap;
+  } else {
+    btScalar depth;
+    overlap(out.a, out.d, h, out.n, depth, out.s, out.q);
+    out.gap = -depth;
+  }
+  return true;
+}
+
+BoxCapsuleContact inWorld(const btTransform& boxPose, const btVector3& n, const btVector3& s, const btVector3& q,
+                          btScalar gap, btScalar boxMargin, btScalar radius) {
+  BoxCapsuleContact c;
+  c.normal = boxPose.getBasis() * n;
+  c.onBox = boxPose * (q + n * boxMargin);
+  c.onCapsule = boxPose * (s - n * radius);
+  c.distance = gap - boxMargin - radius;
+  return c;
+}
+
 class BoxCapsuleAlgorithm : public btActivatingCollisionAlgorithm {
  public:
   BoxCapsuleAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* w0,
@@ -165,14 +241,15 @@ class BoxCapsuleAlgorithm : public btActivatingCollisionAlgorithm {
     const btCollisionObjectWrapper* bw = boxFirst ? w0 : w1;
     const btCollisionObjectWrapper* cw = boxFirst ? w1 : w0;
     const btScalar reach = manifold_->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
-    BoxCapsuleContact c;
-    if (boxCapsuleContact(*static_cast<const btBoxShape*>(bw->getCollisionShape()), bw->getWorldTransform(),
-                          *static_cast<const btCapsuleShape*>(cw->getCollisionShape()), cw->getWorldTransform(),
-                          reach, c)) {
-      // Bullet's convention: the normal points from the second object to the first,
-      // the point lies on the second.
-      if (boxFirst) out->addContactPoint(-c.normal, c.onCapsule, c.distance);
-      else out->addContactPoint(c.normal, c.onBox, c.distance);
+    BoxCapsuleContact c[2];
+    const int n = boxCapsuleContacts(*static_cast<const btBoxShape*>(bw->getCollisionShape()),
+                                     bw->getWorldTransform(), *static_cast<const btCapsuleShape*>(cw->getCollisionShape()),
+                                     cw->getWorldTransform(), reach, c);
+    // Bullet's convention: the normal points from the second object to the first, the
+    // point lies on the second.
+    for (int i = 0; i < n; ++i) {
+      if (boxFirst) out->addContactPoint(-c[i].normal, c[i].onCapsule, c[i].distance);
+      else out->addContactPoint(c[i].normal, c[i].onBox, c[i].distance);
     }
     if (ownManifold_) out->refreshContactPoints();
   }
@@ -207,42 +284,40 @@ struct BoxCapsuleCreateFunc : btCollisionAlgorithmCreateFunc {
 bool boxCapsuleContact(const btBoxShape& box, const btTransform& boxPose, const btCapsuleShape& capsule,
                        const btTransform& capsulePose, btScalar maxDistance, BoxCapsuleContact& out) {
   const btVector3 h = box.getHalfExtentsWithoutMargin();
-  const btScalar margins = box.getMargin() + capsule.getRadius();
-  const btScalar halfHeight = capsule.getHalfHeight();
-  // The capsule's segment in the box's frame.
-  const btTransform rel = boxPose.inverseTimes(capsulePose);
-  btVector3 axis(0, 0, 0);
-  axis[capsule.getUpAxis()] = halfHeight;
-  const btVector3 centre = rel.getOrigin();
-  const btVector3 half = rel.getBasis() * axis;
-  // Surely apart: the capsule's bounding sphere clears the core by more than the reach.
-  const btScalar sphere = halfHeight + margins + maxDistance;
-  if (outside2(centre, h) > sphere * sphere) return false;
-  const btVector3 a = centre - half, d = half * 2;
-
-  btScalar d2;
-  const btScalar t = nearestOnSegment(a, d, h, d2);
-  btVector3 n, s, q;
-  btScalar gap;  // core to core, along n
-  if (d2 > btScalar(1e-12)) {
-    gap = btSqrt(d2);
-    if (gap - margins > maxDistance) return false;
-    s = a + d * t;
-    q = s;
-    q.setMax(-h);
-    q.setMin(h);
-    n = (s - q) / gap;
-  } else {
-    btScalar depth;
-    overlap(a, d, h, n, depth, s, q);
-    gap = -depth;
-  }
-  const btMatrix3x3& basis = boxPose.getBasis();
-  out.normal = basis * n;
-  out.onBox = boxPose * (q + n * box.getMargin());
-  out.onCapsule = boxPose * (s - n * capsule.getRadius());
-  out.distance = gap - margins;
+  Nearest c;
+  if (!nearest(h, boxPose, capsule, capsulePose, box.getMargin() + capsule.getRadius(), maxDistance, c)) return false;
+  out = inWorld(boxPose, c.n, c.s, c.q, c.gap, box.getMargin(), capsule.getRadius());
   return true;
+}
+
+int boxCapsuleContacts(const btBoxShape& box, const btTransform& boxPose, const btCapsuleShape& capsule,
+                       const btTransform& capsulePose, btScalar maxDistance, BoxCapsuleContact (&out)[2]) {
+  const btVector3 h = box.getHalfExtentsWithoutMargin();
+  const btScalar radius = capsule.getRadius(), margin = box.getMargin();
+  Nearest c;
+  if (!nearest(h, boxPose, capsule, capsulePose, margin + radius, maxDistance, c)) return 0;
+  out[0] = inWorld(boxPose, c.n, c.s, c.q, c.gap, margin, radius);
+  int face;
+  btVector3 e[2];
+  if (!faceStretch(c.a, c.d, h, c.n, face, e[0], e[1]) || (e[1] - e[0]).length2() <= radius * radius) return 1;
+  auto atEnd = [&](const btVector3& p) {
+    const btScalar gap = p.dot(c.n) - h[face];
+    return inWorld(boxPose, c.n, p, p - c.n * gap, gap, margin, radius);
+  };
+  const bool far0 = (e[0] - c.s).length2() > radius * radius, far1 = (e[1] - c.s).length2() > radius * radius;
+  bool onFace = true;
+  for (int j = 0; j < 3; ++j) onFace = onFace && (j == face || btFabs(c.s[j]) <= h[j] + btScalar(1e-5));
+  if (onFace && far0 && far1) {
+    // A segment parallel to the face, met at its middle: both ends hold it.
+    out[0] = atEnd(e[0]);
+    out[1] = atEnd(e[1]);
+    if (out[1].distance < out[0].distance) btSwap(out[0], out[1]);
+    return out[1].distance <= maxDistance ? 2 : 1;
+  }
+  if (!far0 && !far1) return 1;
+  // Else the first point is near one end of the stretch: the other end holds it.
+  out[1] = atEnd((e[0] - c.s).length2() > (e[1] - c.s).length2() ? e[0] : e[1]);
+  return out[1].distance <= maxDistance ? 2 : 1;
 }
 
 // Conservative advancement: under a translation the distance is convex in the

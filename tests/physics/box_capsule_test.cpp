@@ -9,8 +9,9 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 
-#include <string>
+#include <cmath>
 #include <memory>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -80,6 +81,40 @@ TEST(BoxCapsule, AgreesWithBulletsConvexSearch) {
   EXPECT_GT(apart, 100);
   EXPECT_GT(overlapping, 100);
   EXPECT_GT(deep, 20);
+}
+
+// A capsule lying on a face gives the manifold a point at each end of its stretch over
+// the face, each at its own depth, so the solver holds both ends of a limb pressed
+// there; one standing on end, or rising out of reach, gives the one nearest point.
+TEST(BoxCapsule, ALimbLyingOnAFaceGetsAPointAtEachEndOverIt) {
+  struct Case {
+    const char* what;
+    btVector3 centre;
+    btScalar tilt;  // about z, radians
+    int points;
+    btScalar x[2], distance[2];  // of the points on the capsule, deepest first
+  } cases[] = {
+      {"flat, 1 cm in", {0, 0.54f, 0}, 0, 2, {-0.2f, 0.2f}, {-0.01f, -0.01f}},
+      {"tilted, one end in, one above", {0, 0.55f, 0}, 0.05f, 2, {-0.2f, 0.2f}, {-0.01f, 0.01f}},
+      // The face ends at the box's core, 0.96 (its 0.04 margin rounds the edge).
+      {"over the face's edge", {0.95f, 0.54f, 0}, 0, 2, {0.75f, 0.96f}, {-0.01f, -0.01f}},
+      {"the far end out of reach", {0, 0.54f + 0.2f * std::sin(0.6f), 0}, 0.6f, 1, {-0.2f * std::cos(0.6f)}, {-0.01f}},
+      {"standing on end", {0, 0.74f, 0}, SIMD_HALF_PI, 1, {0}, {-0.01f}},
+  };
+  const btBoxShape box(btVector3(1, 0.5f, 1));
+  const btCapsuleShapeX cap(0.05f, 0.4f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BoxCapsuleContact p[2];
+    const btTransform pose(btQuaternion(btVector3(0, 0, 1), c.tilt), c.centre);
+    ASSERT_EQ(rf::physics_detail::boxCapsuleContacts(box, btTransform::getIdentity(), cap, pose, 0.1f, p), c.points);
+    for (int i = 0; i < c.points; ++i) {
+      EXPECT_NEAR(p[i].distance, c.distance[i], 2e-3f) << i;
+      EXPECT_NEAR(p[i].normal.y(), 1, 1e-4f) << i;
+      EXPECT_NEAR(p[i].onCapsule.x(), c.x[i], 2e-3f) << i;
+      EXPECT_NEAR((p[i].onCapsule - p[i].onBox).dot(p[i].normal), p[i].distance, 1e-4f) << i;
+    }
+  }
 }
 
 // The sweep's cast: a capsule thrown at a box first touches it where Bullet's convex cast

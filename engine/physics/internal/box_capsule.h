@@ -4,8 +4,11 @@
 // when the cores overlap), ~10,000 instructions a pair every substep. The pair has a
 // short exact answer: the point of the capsule's segment nearest the box's core, or,
 // when the segment reaches into the core, the least push that separates them (the box's
-// three face normals and the segment crossed with its three edges). One contact point a
-// call, as Bullet's search gives; the persistent manifold gathers the rest over time.
+// three face normals and the segment crossed with its three edges). On a face of the
+// box a search gives the manifold two points, the capsule's stretch over the face at
+// both ends: with one, as Bullet's search gives, a limb lying on a face and pressed
+// into it by a strong pull rocks on its one point, its free end sinks within the
+// substep, and the push out of the face opens the limb's joints (docs/physics.md).
 #include <memory>
 #include <vector>
 
@@ -30,6 +33,11 @@ struct BoxCapsuleContact {
 // False when the surfaces are farther apart than maxDistance (out is then untouched).
 bool boxCapsuleContact(const btBoxShape& box, const btTransform& boxPose, const btCapsuleShape& capsule,
                        const btTransform& capsulePose, btScalar maxDistance, BoxCapsuleContact& out);
+// The manifold's points of a search (0, 1 or 2): out[0] is the contact above; when it
+// lies on a face of the box, out[1] is the far end of the capsule's stretch over that
+// face, if it is more than a radius away and within maxDistance.
+int boxCapsuleContacts(const btBoxShape& box, const btTransform& boxPose, const btCapsuleShape& capsule,
+                       const btTransform& capsulePose, btScalar maxDistance, BoxCapsuleContact (&out)[2]);
 
 // The first touch (surfaces within 1 mm) of a capsule moved without turning by `motion`
 // from capsulePose towards a box that stays put. False when they do not meet within the
