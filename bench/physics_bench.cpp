@@ -10,7 +10,7 @@
 // standing pose and settle; the puppet's pin weight is 0 (as while a figure is held), so
 // its per-step work runs but both halves move the bodies alike, and the floor carries no
 // tag, so nothing breaks. The probes, the bodies' mean height in the fall (step 10) and
-// at rest, must agree within 1 mm and 5 cm (a landing's details are chaotic). Prints both costs at 1, 8 and 16 figures and last
+// at rest (after the timed steps and 5 s more, untimed), must agree within 1 mm and 5 cm (a landing's details are chaotic). Prints both costs at 1, 8 and 16 figures and last
 // `ratio=R`, the worst ratio (each half's fastest round); exits 1 when the probes disagree or R > 1.10.
 #include <btBulletDynamicsCommon.h>
 
@@ -45,7 +45,8 @@ using glm::vec3;
 
 const float kDrop = 0.6f;     // figures start this high above their standing pose
 const float kSpacing = 3.0f;  // between figures along z
-const int kStepsPerRound = 150;
+const int kStepsPerRound = 150;        // timed: the drop, the landing, the settling
+const int kSettleSteps = 250;          // untimed, before the rest probe: raw Bullet settles slower
 constexpr double kGoal = 1.10;          // game fixed phase over raw Bullet
 const int kFallSteps = 10;              // the figures are still in the air
 constexpr float kFallTolerance = 0.001f;  // units: mean heights in the fall
@@ -269,6 +270,9 @@ Round round(int figures) {
   }
   r.game /= kStepsPerRound;
   r.raw /= kStepsPerRound;
+  // Without the game's corrections a heap of limbs still slides and sinks for seconds
+  // after the timed steps; the rest probe waits until both halves lie still.
+  for (int i = 0; i < kSettleSteps; ++i) raw.step(), game.step();
   r.gameRest = restHeight(game.world->world->getCollisionObjectArray());
   r.rawRest = restHeight(raw.world.getCollisionObjectArray());
   return r;
