@@ -109,22 +109,20 @@ float FigureProbe::deepestPenetration() const {
   return d;
 }
 
-std::string FigureProbe::widestGapAt() const {
-  float g = widestGap_;
-  std::string at = gapAt_;
-  for (size_t f = 0; f < pending_.size(); ++f)
-    if (const Puppet* p = figures_[f].get(); p && pending_[f].gap > g)
-      g = pending_[f].gap, at = limbName(*p, pending_[f].gapMuscle);
-  return at;
-}
+std::string FigureProbe::widestGapAt() const { return extremeAt(widestGap_, gapAt_, &Pending::gap, &Pending::gapMuscle); }
 
 std::string FigureProbe::deepestAt() const {
-  float d = deepest_;
-  std::string at = deepestAt_;
+  return extremeAt(deepest_, deepestAt_, &Pending::depth, &Pending::depthMuscle);
+}
+
+// Where the larger of the committed extreme and the pending steps' one is.
+std::string FigureProbe::extremeAt(float committed, const std::string& at, float Pending::*value,
+                                   int Pending::*muscle) const {
+  std::string where = at;
   for (size_t f = 0; f < pending_.size(); ++f)
-    if (const Puppet* p = figures_[f].get(); p && pending_[f].depth > d)
-      d = pending_[f].depth, at = limbName(*p, pending_[f].depthMuscle);
-  return at;
+    if (const Puppet* p = figures_[f].get(); p && pending_[f].*value > committed)
+      committed = pending_[f].*value, where = limbName(*p, pending_[f].*muscle);
+  return where;
 }
 
 }  // namespace rf

@@ -55,6 +55,7 @@ class FigureProbe : public System {
     bool whole = true;  // the figure was whole at the end of that step
   };
   void commit(const Puppet& p, Pending& s);
+  std::string extremeAt(float committed, const std::string& at, float Pending::*value, int Pending::*muscle) const;
 
   std::vector<Ref<Puppet>> figures_;
   std::vector<Pending> pending_;  // one per figure
