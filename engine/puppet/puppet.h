@@ -109,7 +109,7 @@ class Puppet : public Behaviour {
   // the world that holds the calm figure against a steady push weaker than that (a
   // limb's own weight twice over), which no drag can.
   float holdDrag = 8;
-  float calmSpeed = 0.5f;
+  float calmSpeed = 0.7f;
   float calmDrag = 40;
   float calmFriction = 2;
   float calmBrake = 20;
