@@ -69,13 +69,6 @@ bool LevelSession::bootGameplay(std::string& error) {
   return true;
 }
 
-bool LevelSession::playOrder(std::vector<int>& order, std::string& error) {
-  if (!bootGameplay(error)) return false;
-  order = GameManager::instance->levelss;
-  if (order.empty()) error = "Gameplay: the level order table 'levelss' is empty";
-  return !order.empty();
-}
-
 bool LevelSession::open(int index, std::string& error) {
   rf::Prefs::setInt("CurrentLevel", index);
   rf::Prefs::setInt("currentLevelText", index + 1);

@@ -23,8 +23,6 @@ class LevelSession {
 
   // Boots into play index 0..69; false with `error` set when it cannot.
   bool open(int index, std::string& error);
-  // The Gameplay scene's order table (entry i: scene number - 1 played at index i).
-  bool playOrder(std::vector<int>& order, std::string& error);
 
   bool won() const;
   // What broke the figure for the win ("saw", "ground"...).

@@ -18,8 +18,8 @@
 #include "engine/render/image.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "game/play_order.h"
 #include "tools/contact_sheet.h"
-#include "tools/level_session.h"
 
 namespace tools {
 namespace {
@@ -96,9 +96,9 @@ int render() {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::vector<int> order;
   if (g.all) {
-    LevelSession s;  // the play order is the Gameplay scene's table
-    if (!s.playOrder(order, error)) {
-      std::cerr << error << "\n";
+    order = game::playOrder();
+    if (order.empty()) {
+      std::cerr << "render: no level order table 'levelss' in the Gameplay scene\n";
       return 1;
     }
   }

@@ -1,6 +1,7 @@
 // The naive player's view of a level: which limbs it may aim at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "engine/io/prefs.h"
 #include "engine/physics/collider.h"
 #include "game/game_manager.h"
+#include "game/play_order.h"
 #include "ragdoll/ragdoll_ref.h"
 #include "tools/level_session.h"
 
@@ -19,14 +21,9 @@ namespace {
 
 // Play index of a scene, from the order table.
 int indexOf(int sceneNumber) {
-  tools::LevelSession s;
-  std::vector<int> order;
-  std::string error;
-  EXPECT_TRUE(s.playOrder(order, error)) << error;
-  for (size_t i = 0; i < order.size(); ++i)
-    if (order[i] + 1 == sceneNumber) return int(i);
-  ADD_FAILURE() << "scene " << sceneNumber << " is not in the order table";
-  return 0;
+  const int index = game::playIndexOfScene(sceneNumber);
+  EXPECT_GE(index, 0) << "scene " << sceneNumber << " is not in the order table";
+  return std::max(index, 0);
 }
 
 // level002: two dummies, the left one first in the scene.
@@ -99,7 +96,9 @@ TEST(LevelSession, TheRateUsPopupStaysAwayFromTheLevelItWouldCover) {
 // stored level, the analytics queue) must land in the session's own folder, never in
 // the player's.
 TEST(LevelSession, WritesNothingIntoThePlayersDataFolder) {
-  const std::filesystem::path players = rf::dataDir();
+  const std::filesystem::path players = rf::dataDir();  // under the suite's own XDG folder
+  std::error_code ec;
+  std::filesystem::remove_all(players, ec);  // whatever a test before wrote in this process
   {
     tools::LevelSession s;
     EXPECT_NE(rf::dataDir(), players);
@@ -109,7 +108,6 @@ TEST(LevelSession, WritesNothingIntoThePlayersDataFolder) {
     ASSERT_TRUE(rf::Prefs::flush());
   }
   EXPECT_EQ(rf::dataDir(), players);
-  std::error_code ec;
   EXPECT_FALSE(std::filesystem::exists(players / "analytics.sqlite", ec));
   EXPECT_FALSE(std::filesystem::exists(players / "prefs.sqlite", ec));
 }
